@@ -249,9 +249,10 @@ void clearFolderFiles(TDBaseExport& e) {
   e.FolderOrder.clear();
 }
 
-// By key as the windows compare names (ASCII keys by their characters' collation ranks, which
-// give the same order and mostly differ in the first few), the newest or largest first where the
-// order is reversed; of files with the same key, the one that came later goes first.
+// By key as the windows compare names: the group character first, which decides at the first
+// character of the whole key, then the rest (ASCII keys by their characters' collation ranks,
+// which give the same order and mostly differ in the first few); the newest or largest first
+// where the order is reversed; of files with the same key, the one that came later goes first.
 void sortFolderFiles(TDBaseExport& e) {
   const std::string_view text = e.FolderText;
   const std::vector<ExportFolderFile>& files = e.FolderFiles;
@@ -261,11 +262,14 @@ void sortFolderFiles(TDBaseExport& e) {
   const auto before = [&](int32_t a, int32_t b) {
     const ExportFolderFile& fa = files[a];
     const ExportFolderFile& fb = files[b];
-    const std::string_view ka = text.substr(fa.KeyOffset, fa.KeyLength);
-    const std::string_view kb = text.substr(fb.KeyOffset, fb.KeyLength);
-    const std::optional<int> ascii =
-        fa.KeyAscii && fb.KeyAscii ? compareKnownAsciiCollation(ka, kb) : std::nullopt;
-    const int order = ascii ? *ascii : compareText(ka, kb);
+    int order = fa.Group - fb.Group;
+    if (order == 0) {
+      const std::string_view ka = text.substr(fa.KeyOffset, fa.KeyLength);
+      const std::string_view kb = text.substr(fb.KeyOffset, fb.KeyLength);
+      const std::optional<int> ascii =
+          fa.Ascii && fb.Ascii ? compareKnownAsciiCollation(ka, kb) : std::nullopt;
+      order = ascii ? *ascii : compareText(ka, kb);
+    }
     if (order != 0) return reverse ? order > 0 : order < 0;
     return a > b;
   };
@@ -291,6 +295,7 @@ void resetExport(TDBaseExport& e, TDBase* db) {
   e.Escape = ExportEscape::kNone;
   e.CsvDelimiter = ',';
   e.Format = FormatOptions;
+  e.DosTexts.reset(e.Format.ShowSeconds);
   e.BytesWritten = 0;
   e.FilesWritten = 0;
   for (TIdValue& v : e.Variables) v = TIdValue{};
@@ -485,23 +490,12 @@ void setShortDescription(TDBaseExport& e, int32_t offset) {
   setFiltered(e, kVarShortDesc, e.ShortDesc.view());
 }
 
-void setFileName(TDBaseExport& e, std::string_view name, std::string_view ext) {
-  std::string& value = e.Variables[kVarFileName - 1].Value;
-  if (passesUnchanged(e.Filter, name) && passesUnchanged(e.Filter, ext)) {
-    value.assign(name).append(ext);
-  } else if (isAsciiText(name) && isAsciiText(ext)) {
-    setFiltered(e, kVarFileName, name);
-    appendFiltered(e, ext, value);
-  } else {
-    // Name and extension decoded as one text, as the windows show the full name.
-    setFiltered(e, kVarFileName, std::string(name).append(ext));
-  }
-}
-
-void setFileValues(TDBaseExport& e, std::string_view name, const TFileRecord& data) {
+// fullName: the name and its extension, decoded as one text as the windows show it.
+void setFileValues(TDBaseExport& e, std::string_view fullName, bool dotDot,
+                   const TFileRecord& data) {
   clearValues(e, kVarFileName, kVarDesc);
-  if (e.Used[kVarFileName - 1]) setFileName(e, name, data.Ext.view());
-  if (name == "..") {
+  setFiltered(e, kVarFileName, fullName);
+  if (dotDot) {
     setFiltered(e, kVarFileSize, {});
   } else if ((data.Attr & kAttrFolder) != 0) {
     setFiltered(e, kVarFileSize, "(folder)");
@@ -512,10 +506,10 @@ void setFileValues(TDBaseExport& e, std::string_view name, const TFileRecord& da
   // Unfiltered, into the values that clearValues emptied.
   const auto dateTime = static_cast<uint32_t>(data.DateTime);
   if (dateTime != 0 && e.Used[kVarFileDate - 1]) {
-    AppendDosDate(e.Variables[kVarFileDate - 1].Value, dateTime);
+    e.Variables[kVarFileDate - 1].Value.assign(e.DosTexts.date(dateTime));
   }
   if (dateTime != 0 && e.Used[kVarFileTime - 1]) {
-    AppendDosTime(e.Variables[kVarFileTime - 1].Value, dateTime, e.Format.ShowSeconds);
+    e.Variables[kVarFileTime - 1].Value.assign(e.DosTexts.time(dateTime));
   }
   if (data.DescOffset != 0 && e.DBase != nullptr) {
     if (e.Used[kVarShortDesc - 1]) setShortDescription(e, data.DescOffset);
@@ -608,8 +602,41 @@ void TExportText::grow(size_t needed) {
   capacity_ = capacity;
 }
 
+void TDosTexts::reset(bool withSeconds) {
+  withSeconds_ = withSeconds;
+  dates_.clear();
+  times_.clear();
+  texts_.clear();
+}
+
+template <typename Append>
+std::string_view TDosTexts::cached(std::vector<Slot>& slots, uint16_t key, Append append) {
+  // A table of every 16-bit value, made when first asked: an export of a few lines never is.
+  if (slots.empty()) slots.resize(size_t{1} << 16);
+  Slot& slot = slots[key];
+  if (!slot.Known) {
+    slot.Offset = static_cast<uint32_t>(texts_.size());
+    append(texts_);
+    slot.Length = static_cast<uint16_t>(texts_.size() - slot.Offset);
+    slot.Known = true;
+  }
+  return std::string_view(texts_).substr(slot.Offset, slot.Length);
+}
+
+std::string_view TDosTexts::date(uint32_t dosDateTime) {
+  const auto day = static_cast<uint16_t>(dosDateTime >> 16);
+  return cached(dates_, day, [day](std::string& out) { AppendDosDate(out, uint32_t{day} << 16); });
+}
+
+std::string_view TDosTexts::time(uint32_t dosDateTime) {
+  const auto clock = static_cast<uint16_t>(dosDateTime);
+  return cached(times_, clock,
+                [this, clock](std::string& out) { AppendDosTime(out, clock, withSeconds_); });
+}
+
 void OpenExportOutput(TDBaseExport& e, std::string_view fileName) {
   e.Line.clear();
+  e.DosTexts.reset(e.Format.ShowSeconds);
   e.Output.Init(fileName, TKFileStream::kModeCreate);
 }
 
@@ -834,17 +861,29 @@ void ExportFolderBegin(TDBaseExport& e, const TFolderData& f) {
 void ExportAddFile(TDBaseExport& e, const TOneFile& entry) {
   ExportFolderFile& file = e.FolderFiles.emplace_back();
   file.Data = entry.Data;
+  const std::string_view name = entry.Name.view();
+  const std::string_view ext = entry.Data.Ext.view();
+  const uint8_t kind = FileLineKind(entry);
+  const bool reverse = e.Format.Reverse;
   file.NameOffset = static_cast<uint32_t>(e.FolderText.size());
-  file.NameLength = static_cast<uint16_t>(entry.Name.length());
-  e.FolderText.append(entry.Name.view());
-  // Cut as the file list's keys are, to a short string.
+  file.NameLength = static_cast<uint16_t>(name.size());
+  e.FolderText.append(name).append(ext);
+  const std::string_view fullName = std::string_view(e.FolderText).substr(file.NameOffset);
+  file.Ascii = isAsciiText(fullName);
+  file.Group = FileSortGroup(name, ext, kind, reverse);
+  // The key beside its group character is cut as the file list's keys are, to a short string.
+  constexpr size_t kKeyRoom = ShortString::kMaxLength - 1;
+  if (e.Format.SortCrit == 0) {
+    file.KeyOffset = file.NameOffset;
+    file.KeyLength = static_cast<uint16_t>(utf8CutLength(fullName, kKeyRoom));
+    return;
+  }
   const size_t keyOffset = e.FolderText.size();
-  AppendFileSortKey(e.FolderText, entry, FileLineKind(entry), e.Format.SortCrit, e.Format.Reverse);
-  const std::string_view key = std::string_view(e.FolderText).substr(keyOffset);
-  e.FolderText.resize(keyOffset + utf8CutLength(key, ShortString::kMaxLength));
-  file.KeyOffset = static_cast<uint32_t>(keyOffset);
-  file.KeyLength = static_cast<uint16_t>(e.FolderText.size() - keyOffset);
-  file.KeyAscii = isAsciiText(std::string_view(e.FolderText).substr(keyOffset));
+  AppendFileSortKey(e.FolderText, entry, kind, e.Format.SortCrit, reverse);
+  // Without the group character, which the comparison takes apart.
+  const std::string_view key = std::string_view(e.FolderText).substr(keyOffset + 1);
+  file.KeyOffset = static_cast<uint32_t>(keyOffset + 1);
+  file.KeyLength = static_cast<uint16_t>(utf8CutLength(key, kKeyRoom));
 }
 
 void ExportFolderEnd(TDBaseExport& e) {
@@ -859,8 +898,11 @@ void ExportFolderEnd(TDBaseExport& e) {
   int32_t row = 0;
   for (int32_t i = 0; i < n; ++i) {
     const ExportFolderFile& entry = e.FolderFiles[e.FolderOrder[i]];
-    setFileValues(e, std::string_view(e.FolderText).substr(entry.NameOffset, entry.NameLength),
-                  entry.Data);
+    const std::string_view folderText = e.FolderText;
+    setFileValues(e,
+                  folderText.substr(entry.NameOffset,
+                                    entry.NameLength + entry.Data.Ext.view().size()),
+                  folderText.substr(entry.NameOffset, entry.NameLength) == "..", entry.Data);
     if (i == 0) WriteExportSection(e, kSecFirstColumnBegin);
     if (row == 0) WriteExportSection(e, kSecEachColumnBegin);
     writeFileSection(e, kSecFile, e.FolderFile);
@@ -885,7 +927,7 @@ void ExportFoundFile(TDBaseExport& e, const TDiskData& disk, const TFolderData& 
   clearValues(e, kVarPathToFolder, kVarDesc);
   setFiltered(e, kVarDiskName, disk.DiskName);
   setFiltered(e, kVarFolderName, folder.Name);
-  setFileValues(e, entry.Name.view(), entry.Data);
+  setFileValues(e, FullNameOf(entry), entry.Name.view() == "..", entry.Data);
   // As the found-files window shows a found disk name: neither size nor date.
   if ((entry.Data.Attr & kAttrFolder) == 0 && entry.Data.Size == 0 && entry.Data.DateTime == 0) {
     setFiltered(e, kVarFileSize, "(disk)");

@@ -110,15 +110,42 @@ struct ExportCharFilter {
   std::vector<std::string> Pairs;  // from, to, from, to, ...
 };
 
-// A file of the folder being written: its record, and where its name and its sort key lie in
-// the folder's text.
+// A file of the folder being written: its record, where its name and extension lie side by
+// side in the folder's text, and its sort key after the group character: that full name itself
+// in the order by name, else a text of its own there.
 struct ExportFolderFile {
   TFileRecord Data;
   uint32_t NameOffset = 0;
   uint32_t KeyOffset = 0;
   uint16_t NameLength = 0;
   uint16_t KeyLength = 0;
-  bool KeyAscii = false;  // known once, not again for each comparison
+  char Group = 0;
+  bool Ascii = false;  // name and extension; known once, not again for each comparison
+};
+
+// Dates and times as a file's values write them, each worked out once: the files of a catalogue
+// fall on a few thousand days and minutes. A date's text depends on its 16 bits alone, a time's
+// on its own 16 bits and whether seconds are shown; both on the display options, so the texts
+// are dropped whenever those may have changed.
+class TDosTexts {
+ public:
+  void reset(bool withSeconds);
+  std::string_view date(uint32_t dosDateTime);
+  std::string_view time(uint32_t dosDateTime);
+
+ private:
+  struct Slot {
+    uint32_t Offset = 0;
+    uint16_t Length = 0;
+    bool Known = false;
+  };
+  template <typename Append>
+  std::string_view cached(std::vector<Slot>& slots, uint16_t key, Append append);
+
+  bool withSeconds_ = false;
+  std::vector<Slot> dates_;
+  std::vector<Slot> times_;
+  std::string texts_;
 };
 
 // Text that grows at its end without its new bytes being cleared first: a line is sized once,
@@ -175,6 +202,7 @@ struct TDBaseExport {
   TExportText Line;
   // A number, date or time as it is formatted, before the filter.
   std::string Formatted;
+  TDosTexts DosTexts;
   ShortString ShortDesc;  // room for a file's short description as it is read
   // The folder's files, kept until it ends so that they go out in their sort order.
   std::vector<ExportFolderFile> FolderFiles;

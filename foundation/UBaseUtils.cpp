@@ -187,13 +187,10 @@ void putGrouped(Gathered& text, int64_t value, std::string_view sep) {
   }
 }
 
-// The "%2.<decimals>n" of the size display: locale separators, width 2, half away from zero.
-void putNumber(Gathered& text, double value, int decimals) {
+// The "%2.<decimals>n" of the size display, of a value already scaled by 10^decimals and
+// rounded: locale separators, width 2.
+void putScaled(Gathered& text, int64_t scaled, bool negative, int decimals) {
   const DisplayLocale& locale = displayLocale();
-  const int64_t scale = decimals == 2 ? 100 : decimals == 1 ? 10 : 1;
-  const auto scaled =
-      static_cast<int64_t>(std::llround(std::fabs(value) * static_cast<double>(scale)));
-  const bool negative = value < 0 && scaled != 0;
   // Only a single digit is narrower than the width.
   if (decimals == 0 && !negative && scaled < 10) text.put(' ');
   if (negative) text.put('-');
@@ -202,15 +199,35 @@ void putNumber(Gathered& text, double value, int decimals) {
   putGrouped(text, whole, locale.thousandsSeparator);
   if (decimals > 0) {
     text.put(locale.decimalSeparator);
+    const int64_t scale = decimals == 2 ? 100 : 10;
     const auto fraction = static_cast<int>(scaled - whole * scale);
     if (decimals == 2) text.put(static_cast<char>('0' + fraction / 10));
     text.put(static_cast<char>('0' + fraction % 10));
   }
 }
 
+// Half away from zero.
+void putNumber(Gathered& text, double value, int decimals) {
+  const int64_t scale = decimals == 2 ? 100 : decimals == 1 ? 10 : 1;
+  const auto scaled =
+      static_cast<int64_t>(std::llround(std::fabs(value) * static_cast<double>(scale)));
+  putScaled(text, scaled, value < 0 && scaled != 0, decimals);
+}
+
 // Two decimals below 10, one from 10 on.
 void putUnit(Gathered& text, double value, std::string_view unit) {
   putNumber(text, value, value < 10 ? 2 : 1);
+  text.put(' ');
+  text.put(unit);
+}
+
+// putUnit of bytes / 2^shift, which a double holds exactly, so that its rounding half away from
+// zero is the integers' own: the same text without floating point.
+void putBinaryUnit(Gathered& text, uint64_t bytes, int shift, std::string_view unit) {
+  const int decimals = bytes < (uint64_t{10} << shift) ? 2 : 1;
+  const uint64_t scale = decimals == 2 ? 100 : 10;
+  const auto scaled = static_cast<int64_t>((bytes * scale + (uint64_t{1} << (shift - 1))) >> shift);
+  putScaled(text, scaled, false, decimals);
   text.put(' ');
   text.put(unit);
 }
@@ -678,6 +695,10 @@ void AppendSizeShort(std::string& out, int32_t bytes, bool inKB) {
   const double value = static_cast<double>(bytes) / KiloUnit;
   if (!inKB) {
     putGrouped(text, bytes, " ");
+  } else if (KiloUnit == 1024 && bytes >= 0) {
+    // The usual unit, once for every file of a list or an export.
+    putBinaryUnit(text, static_cast<uint64_t>(bytes), bytes < 1024 * 1024 ? 10 : 20,
+                  bytes < 1024 * 1024 ? "kB" : "MB");
   } else if (value < KiloUnit) {
     putUnit(text, value, "kB");
   } else {

@@ -319,6 +319,8 @@ TEST(ExportTemplate, FilesGoOutInTheFileListOrder) {
        "a.doc b.txt c.txt \xc3\xa9.txt readme.txt README.txt Readme.txt "},
       {0, true, "other readme.txt README.txt Readme.txt c.txt b.txt a.doc ",
        "readme.txt README.txt Readme.txt \xc3\xa9.txt c.txt b.txt a.doc "},
+      {1, false, "other a.doc b.txt c.txt readme.txt README.txt Readme.txt ",
+       "a.doc b.txt c.txt \xc3\xa9.txt readme.txt README.txt Readme.txt "},
       {3, false, "other readme.txt c.txt a.doc README.txt Readme.txt b.txt ",
        "\xc3\xa9.txt readme.txt c.txt a.doc README.txt Readme.txt b.txt "},
   };
@@ -342,6 +344,30 @@ TEST(ExportTemplate, SizesFrom2GiBOnAreNotNegative) {
   EXPECT_EQ(walkExport(text, &cat.handle, 1), "3 000 000 000");
   FormatOptions.SizeInKB = true;
   EXPECT_EQ(walkExport(text, &cat.handle, 1), "2.79 GB");
+}
+
+// Dates and times are worked out once for a run: a template loaded once and exported again
+// after the display options changed writes them as they are now, and files of one day or one
+// minute share the texts without mixing them up.
+TEST(ExportTemplate, DatesAndTimesFollowTheDisplayOptionsOfEachRun) {
+  testing::fixedDisplay();
+  testing::TestCatalogue cat;
+  const auto at = [](uint16_t day, uint16_t hour, uint16_t minute) {
+    return static_cast<int32_t>(EncodeDosDateTime({2024, 5, day, hour, minute, 8}));
+  };
+  cat.setFiles(cat.newDisk("Days"),
+               {{"a", 1, at(6, 9, 5)}, {"b", 1, at(6, 17, 45)}, {"c", 1, at(7, 9, 5)}});
+  cat.saveDisk();
+  ASSERT_TRUE(ApiGoToDiskByName(&cat.handle, "Days"));
+  TDBaseExport e;
+  LoadExportFormatText(e,
+                       std::string(kHeader) + "<<on file>>\n<<filedate>> <<filetime>><<space>>\n",
+                       &cat.handle);
+  EXPECT_EQ(walkExport(e, &cat.handle, 1), "5/6/24 9:05 5/6/24 17:45 5/7/24 9:05 ");
+  DateOrder = 2;
+  displayLocale().timeSeparator = ".";
+  EXPECT_EQ(walkExport(e, &cat.handle, 1), "6/5/24 9.05 6/5/24 17.45 7/5/24 9.05 ");
+  testing::fixedDisplay();
 }
 
 }  // namespace

@@ -311,6 +311,30 @@ TEST(FormatSizeShort, BlankGroupedBytesOrKilobytesAndMegabytes) {
   EXPECT_EQ(FormatSizeShort(-1234, false).str(), "-1 234");
 }
 
+// In kB of 1024 a size is an exact binary fraction: rounded half away from zero at every step,
+// with the unit's and the decimals' edges where the rounding carries.
+TEST(FormatSizeShort, RoundsBinaryUnitsHalfAwayFromZero) {
+  const DisplaySettings settings(english(), 2, 1024);
+  const std::pair<int32_t, const char*> cases[] = {
+      {0, "0.00 kB"},
+      {5, "0.00 kB"},
+      {128, "0.13 kB"},  // 12.5 hundredths
+      {1029, "1.00 kB"},
+      {1030, "1.01 kB"},
+      {10234, "9.99 kB"},
+      {10239, "10.00 kB"},  // decided by the unrounded value
+      {10240, "10.0 kB"},
+      {1048575, "1,024.0 kB"},
+      {1048576, "1.00 MB"},
+      {10747904, "10.3 MB"},  // 102.5 tenths
+      {INT32_MAX, "2,048.0 MB"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(FormatSizeShort(bytes, true).str(), expected) << bytes;
+  }
+  EXPECT_EQ(FormatSizeShort(-2048, true).str(), "-2.00 kB");
+}
+
 TEST(FormatThousands, GroupsDigitsThenPutsTheSign) {
   const std::pair<int32_t, const char*> cases[] = {
       {0, "0"},
