@@ -899,10 +899,9 @@ void ExportFolderEnd(TDBaseExport& e) {
   for (int32_t i = 0; i < n; ++i) {
     const ExportFolderFile& entry = e.FolderFiles[e.FolderOrder[i]];
     const std::string_view folderText = e.FolderText;
-    setFileValues(e,
-                  folderText.substr(entry.NameOffset,
-                                    entry.NameLength + entry.Data.Ext.view().size()),
-                  folderText.substr(entry.NameOffset, entry.NameLength) == "..", entry.Data);
+    setFileValues(
+        e, folderText.substr(entry.NameOffset, entry.NameLength + entry.Data.Ext.view().size()),
+        folderText.substr(entry.NameOffset, entry.NameLength) == "..", entry.Data);
     if (i == 0) WriteExportSection(e, kSecFirstColumnBegin);
     if (row == 0) WriteExportSection(e, kSecEachColumnBegin);
     writeFileSection(e, kSecFile, e.FolderFile);

@@ -360,9 +360,8 @@ TEST(ExportTemplate, DatesAndTimesFollowTheDisplayOptionsOfEachRun) {
   cat.saveDisk();
   ASSERT_TRUE(ApiGoToDiskByName(&cat.handle, "Days"));
   TDBaseExport e;
-  LoadExportFormatText(e,
-                       std::string(kHeader) + "<<on file>>\n<<filedate>> <<filetime>><<space>>\n",
-                       &cat.handle);
+  LoadExportFormatText(
+      e, std::string(kHeader) + "<<on file>>\n<<filedate>> <<filetime>><<space>>\n", &cat.handle);
   EXPECT_EQ(walkExport(e, &cat.handle, 1), "5/6/24 9:05 5/6/24 17:45 5/7/24 9:05 ");
   DateOrder = 2;
   displayLocale().timeSeparator = ".";
