@@ -17,6 +17,7 @@
 #include "engine/api/UApi.h"
 #include "engine/api/UApiSearch.h"
 #include "export/UExport.h"
+#include "export/UExportWalk.h"
 #include "foundation/UIniFile.h"
 #include "ui/dbase/FDBase.h"
 #include "ui/dbase/FTreePanel.h"
@@ -233,7 +234,7 @@ int64_t exportThroughTemplate(const std::string& database, const std::string& te
   TExportWalk walk(e, nullptr);
   ApiWalkDisks(db.get(), kPrintScopeWholeDisk, 2, walk);
   CloseExportOutput(e);
-  return e.FilesWritten;
+  return e.FilesWritten.get();
 }
 
 int64_t exportWalkByEngine(const std::string& database) {

@@ -244,8 +244,7 @@ std::vector<ExportPiece> parseSection(const TDBaseExport& e, std::string_view te
 }
 
 void clearFolderFiles(TDBaseExport& e) {
-  e.FolderFiles.clear();
-  e.FolderText.clear();
+  e.Folder.clear();
   e.FolderOrder.clear();
 }
 
@@ -253,9 +252,8 @@ void clearFolderFiles(TDBaseExport& e) {
 // character of the whole key, then the rest (ASCII keys by their characters' collation ranks,
 // which give the same order and mostly differ in the first few); the newest or largest first
 // where the order is reversed; of files with the same key, the one that came later goes first.
-void sortFolderFiles(TDBaseExport& e) {
-  const std::string_view text = e.FolderText;
-  const std::vector<ExportFolderFile>& files = e.FolderFiles;
+void sortFolderFiles(TDBaseExport& e, std::span<const ExportFolderFile> files,
+                     std::string_view text) {
   const bool reverse = e.Format.Reverse;
   e.FolderOrder.resize(files.size());
   for (size_t i = 0; i < files.size(); ++i) e.FolderOrder[i] = static_cast<int32_t>(i);
@@ -296,8 +294,8 @@ void resetExport(TDBaseExport& e, TDBase* db) {
   e.CsvDelimiter = ',';
   e.Format = FormatOptions;
   e.DosTexts.reset(e.Format.ShowSeconds);
-  e.BytesWritten = 0;
-  e.FilesWritten = 0;
+  e.BytesWritten.reset();
+  e.FilesWritten.reset();
   for (TIdValue& v : e.Variables) v = TIdValue{};
   for (std::string& s : e.Sections) s.clear();
   for (auto& p : e.Parsed) p.clear();
@@ -481,21 +479,13 @@ std::string fullDescription(const TDBaseExport& e, int32_t offset) {
   return text;
 }
 
-void setShortDescription(TDBaseExport& e, int32_t offset) {
-  try {
-    if (!ApiGetShortDesc(e.DBase, offset, e.ShortDesc)) return;
-  } catch (const EKstvDBaseStructException&) {
-    return;
-  }
-  setFiltered(e, kVarShortDesc, e.ShortDesc.view());
-}
-
-// fullName: the name and its extension, decoded as one text as the windows show it.
-void setFileValues(TDBaseExport& e, std::string_view fullName, bool dotDot,
-                   const TFileRecord& data) {
+void setFileValues(TDBaseExport& e, const ExportFolderFile& file, std::string_view text) {
+  const TFileRecord& data = file.Data;
   clearValues(e, kVarFileName, kVarDesc);
-  setFiltered(e, kVarFileName, fullName);
-  if (dotDot) {
+  // Name and extension decoded as one text, as the windows show the full name.
+  setFiltered(e, kVarFileName,
+              text.substr(file.NameOffset, file.NameLength + data.Ext.view().size()));
+  if (text.substr(file.NameOffset, file.NameLength) == "..") {
     setFiltered(e, kVarFileSize, {});
   } else if ((data.Attr & kAttrFolder) != 0) {
     setFiltered(e, kVarFileSize, "(folder)");
@@ -511,9 +501,31 @@ void setFileValues(TDBaseExport& e, std::string_view fullName, bool dotDot,
   if (dateTime != 0 && e.Used[kVarFileTime - 1]) {
     e.Variables[kVarFileTime - 1].Value.assign(e.DosTexts.time(dateTime));
   }
-  if (data.DescOffset != 0 && e.DBase != nullptr) {
-    if (e.Used[kVarShortDesc - 1]) setShortDescription(e, data.DescOffset);
-    if (e.Used[kVarDesc - 1]) setFiltered(e, kVarDesc, fullDescription(e, data.DescOffset));
+  if (data.DescOffset != 0) {
+    setFiltered(e, kVarShortDesc, text.substr(file.ShortDescOffset, file.ShortDescLength));
+    setFiltered(e, kVarDesc, text.substr(file.DescOffset, file.DescLength));
+  }
+}
+
+// The descriptions the template writes, appended to text; one that cannot be read stays empty.
+void collectDescriptions(const TDBaseExport& e, ExportFolderFile& file, std::string& text) {
+  if (file.Data.DescOffset == 0 || e.DBase == nullptr) return;
+  if (e.Used[kVarShortDesc - 1]) {
+    ShortString shortDesc;
+    try {
+      if (ApiGetShortDesc(e.DBase, file.Data.DescOffset, shortDesc)) {
+        file.ShortDescOffset = static_cast<uint32_t>(text.size());
+        file.ShortDescLength = static_cast<uint8_t>(shortDesc.length());
+        text.append(shortDesc.view());
+      }
+    } catch (const EKstvDBaseStructException&) {
+    }
+  }
+  if (e.Used[kVarDesc - 1]) {
+    const std::string full = fullDescription(e, file.Data.DescOffset);
+    file.DescOffset = static_cast<uint32_t>(text.size());
+    file.DescLength = static_cast<uint32_t>(full.size());
+    text.append(full);
   }
 }
 
@@ -732,7 +744,7 @@ void appendPieces(const TDBaseExport& e, const std::vector<ExportPiece>& pieces,
 }
 
 void lineAppended(TDBaseExport& e, size_t start) {
-  e.BytesWritten += e.Line.size() - start;
+  e.BytesWritten.add(e.Line.size() - start);
   if (e.Line.size() >= kOutputBlock) writeGathered(e);
 }
 
@@ -859,16 +871,21 @@ void ExportFolderBegin(TDBaseExport& e, const TFolderData& f) {
 }
 
 void ExportAddFile(TDBaseExport& e, const TOneFile& entry) {
-  ExportFolderFile& file = e.FolderFiles.emplace_back();
+  CollectExportFile(e, entry, e.Folder);
+}
+
+void CollectExportFile(const TDBaseExport& e, const TOneFile& entry, ExportFolderFiles& into) {
+  ExportFolderFile& file = into.Files.emplace_back();
+  std::string& text = into.Text;
   file.Data = entry.Data;
   const std::string_view name = entry.Name.view();
   const std::string_view ext = entry.Data.Ext.view();
   const uint8_t kind = FileLineKind(entry);
   const bool reverse = e.Format.Reverse;
-  file.NameOffset = static_cast<uint32_t>(e.FolderText.size());
+  file.NameOffset = static_cast<uint32_t>(text.size());
   file.NameLength = static_cast<uint16_t>(name.size());
-  e.FolderText.append(name).append(ext);
-  const std::string_view fullName = std::string_view(e.FolderText).substr(file.NameOffset);
+  text.append(name).append(ext);
+  const std::string_view fullName = std::string_view(text).substr(file.NameOffset);
   file.Ascii = isAsciiText(fullName);
   file.Group = FileSortGroup(name, ext, kind, reverse);
   // The key beside its group character is cut as the file list's keys are, to a short string.
@@ -876,32 +893,36 @@ void ExportAddFile(TDBaseExport& e, const TOneFile& entry) {
   if (e.Format.SortCrit == 0) {
     file.KeyOffset = file.NameOffset;
     file.KeyLength = static_cast<uint16_t>(utf8CutLength(fullName, kKeyRoom));
-    return;
+  } else {
+    const size_t keyOffset = text.size();
+    AppendFileSortKey(text, entry, kind, e.Format.SortCrit, reverse);
+    // Without the group character, which the comparison takes apart.
+    const std::string_view key = std::string_view(text).substr(keyOffset + 1);
+    file.KeyOffset = static_cast<uint32_t>(keyOffset + 1);
+    file.KeyLength = static_cast<uint16_t>(utf8CutLength(key, kKeyRoom));
   }
-  const size_t keyOffset = e.FolderText.size();
-  AppendFileSortKey(e.FolderText, entry, kind, e.Format.SortCrit, reverse);
-  // Without the group character, which the comparison takes apart.
-  const std::string_view key = std::string_view(e.FolderText).substr(keyOffset + 1);
-  file.KeyOffset = static_cast<uint32_t>(keyOffset + 1);
-  file.KeyLength = static_cast<uint16_t>(utf8CutLength(key, kKeyRoom));
+  collectDescriptions(e, file, text);
 }
 
 void ExportFolderEnd(TDBaseExport& e) {
-  sortFolderFiles(e);
+  ExportFolderEnd(e, e.Folder.Files, e.Folder.Text);
+  clearFolderFiles(e);
+}
+
+void ExportFolderEnd(TDBaseExport& e, std::span<const ExportFolderFile> files,
+                     std::string_view text) {
+  sortFolderFiles(e, files, text);
   bindToFolder(e, kSecFile, e.FolderFile);
   bindToFolder(e, kSecDescription, e.FolderDescription);
-  const auto n = static_cast<int32_t>(e.FolderFiles.size());
+  const auto n = static_cast<int32_t>(files.size());
   // A template may ask for no columns or for more than there are entries.
   const int32_t columns = n == 0 ? 1 : std::clamp(e.FileColumns, int32_t{1}, n);
   const int32_t rows = (n + columns - 1) / columns;
   // The row in the column counted along, not divided out for each file.
   int32_t row = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const ExportFolderFile& entry = e.FolderFiles[e.FolderOrder[i]];
-    const std::string_view folderText = e.FolderText;
-    setFileValues(
-        e, folderText.substr(entry.NameOffset, entry.NameLength + entry.Data.Ext.view().size()),
-        folderText.substr(entry.NameOffset, entry.NameLength) == "..", entry.Data);
+    const ExportFolderFile& entry = files[e.FolderOrder[i]];
+    setFileValues(e, entry, text);
     if (i == 0) WriteExportSection(e, kSecFirstColumnBegin);
     if (row == 0) WriteExportSection(e, kSecEachColumnBegin);
     writeFileSection(e, kSecFile, e.FolderFile);
@@ -911,14 +932,9 @@ void ExportFolderEnd(TDBaseExport& e) {
       row = 0;
     }
     if (i + 1 == n) WriteExportSection(e, kSecLastColumnEnd);
-    ++e.FilesWritten;
+    e.FilesWritten.add(1);
   }
-  clearFolderFiles(e);
   WriteExportSection(e, kSecFolderEnd);
-}
-
-void TExportWalk::progress(bool& abort) {
-  if (progress_) progress_(abort);
 }
 
 void ExportFoundFile(TDBaseExport& e, const TDiskData& disk, const TFolderData& folder,
@@ -926,14 +942,17 @@ void ExportFoundFile(TDBaseExport& e, const TDiskData& disk, const TFolderData& 
   clearValues(e, kVarPathToFolder, kVarDesc);
   setFiltered(e, kVarDiskName, disk.DiskName);
   setFiltered(e, kVarFolderName, folder.Name);
-  setFileValues(e, FullNameOf(entry), entry.Name.view() == "..", entry.Data);
+  // Collected as a folder's file is, outside any walk.
+  CollectExportFile(e, entry, e.Folder);
+  setFileValues(e, e.Folder.Files.front(), e.Folder.Text);
+  clearFolderFiles(e);
   // As the found-files window shows a found disk name: neither size nor date.
   if ((entry.Data.Attr & kAttrFolder) == 0 && entry.Data.Size == 0 && entry.Data.DateTime == 0) {
     setFiltered(e, kVarFileSize, "(disk)");
   }
   WriteExportSection(e, kSecFile);
   if (entry.Data.DescOffset != 0) WriteExportSection(e, kSecDescription);
-  ++e.FilesWritten;
+  e.FilesWritten.add(1);
 }
 
 }  // namespace vellomar

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/api/UApiTypes.h"
-#include "engine/api/UCallbacks.h"
 #include "foundation/UStream.h"
 
 namespace vellomar {
@@ -110,17 +110,48 @@ struct ExportCharFilter {
   std::vector<std::string> Pairs;  // from, to, from, to, ...
 };
 
-// A file of the folder being written: its record, where its name and extension lie side by
-// side in the folder's text, and its sort key after the group character: that full name itself
-// in the order by name, else a text of its own there.
+// A file of a folder being written: its record, where its name and extension lie side by side
+// in the folders' text, its sort key after the group character (that full name itself in the
+// order by name, else a text of its own there), and its descriptions as the template writes
+// them, read from the catalogue when the file was collected.
 struct ExportFolderFile {
   TFileRecord Data;
   uint32_t NameOffset = 0;
   uint32_t KeyOffset = 0;
+  uint32_t ShortDescOffset = 0;
+  uint32_t DescOffset = 0;
+  uint32_t DescLength = 0;
   uint16_t NameLength = 0;
   uint16_t KeyLength = 0;
+  uint8_t ShortDescLength = 0;
   char Group = 0;
   bool Ascii = false;  // name and extension; known once, not again for each comparison
+};
+
+// Files of folders as they are collected, with their texts.
+struct ExportFolderFiles {
+  std::vector<ExportFolderFile> Files;
+  std::string Text;
+
+  void clear() {
+    Files.clear();
+    Text.clear();
+  }
+};
+
+// A count that the thread writing an export adds to while another may read it.
+template <typename T>
+class TExportCount {
+ public:
+  T get() const { return value_.load(std::memory_order_relaxed); }
+  // Only ever from one thread at a time.
+  void add(T n) {
+    value_.store(value_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+  }
+  void reset() { value_.store(0, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<T> value_{0};
 };
 
 // Dates and times as a file's values write them, each worked out once: the files of a catalogue
@@ -203,11 +234,9 @@ struct TDBaseExport {
   // A number, date or time as it is formatted, before the filter.
   std::string Formatted;
   TDosTexts DosTexts;
-  ShortString ShortDesc;  // room for a file's short description as it is read
   // The folder's files, kept until it ends so that they go out in their sort order.
-  std::vector<ExportFolderFile> FolderFiles;
-  std::string FolderText;
-  std::vector<int32_t> FolderOrder;  // positions in FolderFiles, in their sort order
+  ExportFolderFiles Folder;
+  std::vector<int32_t> FolderOrder;  // positions in a folder's files, in their sort order
   TDBase* DBase = nullptr;
   bool Valid = false;
   std::string DefaultExt = "txt";
@@ -217,8 +246,8 @@ struct TDBaseExport {
   ExportCharFilter Filter;
   ExportEscape Escape = ExportEscape::kNone;
   char CsvDelimiter = ',';
-  uint64_t BytesWritten = 0;
-  int32_t FilesWritten = 0;
+  TExportCount<uint64_t> BytesWritten;
+  TExportCount<int32_t> FilesWritten;
   uint8_t CurrentSection = 0;
   // The display options at load: the files' order, and how sizes and times are written.
   TFormatOptions Format;
@@ -248,30 +277,15 @@ void ExportFolderBegin(TDBaseExport& e, const TFolderData& folder);
 // Collects the entry; the folder's end writes the collected lines.
 void ExportAddFile(TDBaseExport& e, const TOneFile& entry);
 void ExportFolderEnd(TDBaseExport& e);
+// ExportAddFile into files of one's own, reading only the template's settings and the
+// catalogue from e: a walk may collect while another thread writes through e.
+void CollectExportFile(const TDBaseExport& e, const TOneFile& entry, ExportFolderFiles& into);
+// ExportFolderEnd over files collected so, their offsets into text.
+void ExportFolderEnd(TDBaseExport& e, std::span<const ExportFolderFile> files,
+                     std::string_view text);
 // One line of a found-files list: the disk's name and the folder's name from their records.
 void ExportFoundFile(TDBaseExport& e, const TDiskData& disk, const TFolderData& folder,
                      const TOneFile& entry);
-
-// The database export's side of a disk walk: each event goes to its export event, and the
-// walk's progress to the given procedure (none: the walk is never stopped).
-class TExportWalk : public TWalkSink {
- public:
-  TExportWalk(TDBaseExport& e, std::function<void(bool& abort)> progress)
-      : e_(e), progress_(std::move(progress)) {}
-
-  void progress(bool& abort) override;
-  void databaseBegin(const TDatabaseData& database) override { ExportDBaseBegin(e_, database); }
-  void databaseEnd() override { ExportDBaseEnd(e_); }
-  void diskBegin(const TDiskData& disk) override { ExportDiskBegin(e_, disk); }
-  void diskEnd() override { ExportDiskEnd(e_); }
-  void folderBegin(const TFolderData& folder) override { ExportFolderBegin(e_, folder); }
-  void folderEnd() override { ExportFolderEnd(e_); }
-  void file(const TOneFile& line) override { ExportAddFile(e_, line); }
-
- private:
-  TDBaseExport& e_;
-  std::function<void(bool& abort)> progress_;
-};
 
 // The text as the windows show it (valid UTF-8); then characters of ExcludeChars become blanks,
 // and each pair of ReplaceChars maps its first character to its second, a later pair acting on

@@ -10,6 +10,7 @@
 
 #include "engine/api/UApi.h"
 #include "export/UExport.h"
+#include "export/UExportWalk.h"
 #include "export/UListExport.h"
 #include "fuzz/FuzzFile.h"
 #include "fuzz/TreeCatalogue.h"

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +23,7 @@
 #include "platform/PPaths.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/DBaseImage.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SearchFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -243,15 +242,8 @@ int32_t blockLengthAt(const std::string& file, int32_t offset) {
 // A database file and a folder scanned as its disks, through the flat interface only.
 // Runs body while the file system refuses every write at or beyond limit bytes into a file.
 void withFileSizeLimit(uint64_t limit, const std::function<void()>& body) {
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = limit;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const test::FileSizeLimit limited(limit);
   body();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
 }
 
 class ApiDiskTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 
 #include "engine/api/UApiSearch.h"
 #include "export/UExport.h"
+#include "export/UExportWalk.h"
 #include "tests/support/TempFolder.h"
 
 namespace vellomar::testing {

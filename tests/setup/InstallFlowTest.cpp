@@ -17,6 +17,7 @@
 #include "tests/setup/InstallFixtures.h"
 #include "tests/setup/TestFileSystems.h"
 #include "tests/setup/ZipTestFiles.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace vellomar::setup {
 namespace {

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "export/UExport.h"
+#include "export/UExportWalk.h"
 #include "ui/dbruns/UDialogExec.h"
 #include "ui/print/FDiskPrint.h"
 #include "ui/settings/FSettings.h"
@@ -38,6 +39,8 @@ int TFormDiskExport::runJob() {
     abort = cancelRequested();
   });
   Catalogue->exportWalk(scope_, walk);
+  // The lines are written beside the walk: its last progress came before the last of them.
+  showProgress();
   file.close();
   return QDialog::Accepted;
 }

@@ -110,10 +110,10 @@ std::string TFormExportRun::chooseTemplateAndOutput(const std::string& filter,
 
 void TFormExportRun::showProgress() {
   const TDBaseExport& e = export_;
-  const auto written =
-      static_cast<int32_t>(std::min<uint64_t>(e.BytesWritten, std::numeric_limits<int32_t>::max()));
+  const auto written = static_cast<int32_t>(
+      std::min<uint64_t>(e.BytesWritten.get(), std::numeric_limits<int32_t>::max()));
   LabelWhatDoing->setText(QString::fromStdString(
-      "Processed " + FormatThousands(e.FilesWritten).str() + " files, written " +
+      "Processed " + FormatThousands(e.FilesWritten.get()).str() + " files, written " +
       FormatSizeShort(written, e.Format.SizeInKB).str()));
 }
 
