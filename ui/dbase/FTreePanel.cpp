@@ -81,9 +81,44 @@ QVariant TTreeModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
+TTreeRowSizes::TTreeRowSizes(const TTreeModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model) {
+  connect(&model, &QAbstractItemModel::modelReset, this, &TTreeRowSizes::forget);
+}
+
+void TTreeRowSizes::forget() {
+  sizes_.clear();
+  sizes_.shrink_to_fit();
+}
+
+QSize TTreeRowSizes::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int32_t position = TTreeModel::positionOf(index);
+  const int32_t count = model_.outline().count();
+  if (position < 0 || position >= count) return QStyledItemDelegate::sizeHint(option, index);
+  if (option.font != font_ || option.decorationSize != decoration_) {
+    sizes_.clear();
+    font_ = option.font;
+    decoration_ = option.decorationSize;
+  }
+  if (sizes_.empty()) sizes_.resize(static_cast<size_t>(count), Size{0, 0});
+  Size& known = sizes_[static_cast<size_t>(position)];
+  if (known.Width != 0 || known.Height != 0) return {known.Width, known.Height};
+  const QSize size = QStyledItemDelegate::sizeHint(option, index);
+  // A size that does not fit is measured each time.
+  if (size.width() >= 0 && size.width() <= UINT16_MAX && size.height() >= 0 &&
+      size.height() <= UINT16_MAX) {
+    known = {static_cast<uint16_t>(size.width()), static_cast<uint16_t>(size.height())};
+  }
+  return size;
+}
+
 TTreePanel::TTreePanel(PanelHost& form, QWidget* parent)
-    : QTreeView(parent), form_(form), model_(new TTreeModel(this)) {
+    : QTreeView(parent),
+      form_(form),
+      model_(new TTreeModel(this)),
+      rowSizes_(new TTreeRowSizes(*model_, this)) {
   setModel(model_);
+  setItemDelegate(rowSizes_);
   header()->hide();
   // The column is as wide as its widest folder, so deep folders scroll into view.
   header()->setStretchLastSection(false);
@@ -230,6 +265,7 @@ void TTreePanel::SetPictures(bool pictures) {
   if (pictures == pictures_) return;
   pictures_ = pictures;
   model_->setPicture(pictures ? style()->standardIcon(QStyle::SP_DirIcon) : QIcon());
+  rowSizes_->forget();
   // Rows may change their height with the picture.
   scheduleDelayedItemsLayout();
   viewport()->update();

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QFont>
 #include <QIcon>
+#include <QStyledItemDelegate>
 #include <QTreeView>
+#include <cstdint>
+#include <vector>
 
 #include "ui/panels/UTreeOutline.h"
 
@@ -42,6 +46,33 @@ class TTreeModel : public QAbstractItemModel {
  private:
   TTreeOutline outline_;
   QIcon picture_;
+};
+
+// The rows of the folder tree sized as the style sizes them, each row measured once for the
+// font and picture size it is shown with: the column fits its widest folder, and the view's
+// header measures up to a thousand rows again, each through a text layout, at every change of
+// the view's geometry.
+class TTreeRowSizes : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  TTreeRowSizes(const TTreeModel& model, QObject* parent);
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The rows or their pictures changed.
+  void forget();
+
+ private:
+  // 0 x 0 until measured; 4 bytes a folder, as a tree may hold hundreds of thousands.
+  struct Size {
+    uint16_t Width;
+    uint16_t Height;
+  };
+
+  const TTreeModel& model_;
+  mutable std::vector<Size> sizes_;  // by position in outline order
+  mutable QFont font_;
+  mutable QSize decoration_;
 };
 
 // The middle panel of the database window: the folder tree of the current disk under its root
@@ -93,6 +124,7 @@ class TTreePanel : public QTreeView {
 
   PanelHost& form_;
   TTreeModel* model_;
+  TTreeRowSizes* rowSizes_;
   bool selecting_ = false;
   bool pictures_ = false;
 };

@@ -91,6 +91,31 @@ TEST_F(TreePanelTest, FolderPicturesOnlyWithTreeFontsAbove8Points) {
   EXPECT_FALSE(tree().itemIcon(0).isNull()) << "a rebuilt outline keeps them";
 }
 
+// The column is as wide as the style makes its widest folder, whatever the panel measured
+// before: a view over the same rows that measures every time is the reference.
+TEST_F(TreePanelTest, TheColumnFitsTheWidestFolderAfterAChangeOfFontOrPictures) {
+  QTreeView reference;
+  reference.setModel(tree().model());
+  // Public on the item view, protected on the tree view.
+  const auto width = [](QAbstractItemView& view) { return view.sizeHintForColumn(0); };
+  const auto expectReferenceWidth = [&](const char* after) {
+    reference.setFont(tree().font());
+    reference.expandAll();
+    tree().ExpandAll();
+    EXPECT_EQ(width(tree()), width(reference)) << after;
+  };
+  expectReferenceWidth("opened");
+  QFont larger = tree().font();
+  larger.setPointSize(larger.pointSize() + 6);
+  tree().setFont(larger);
+  expectReferenceWidth("a larger font");
+  for (const int32_t size : {8, 10}) {
+    window().options().FontSizes[kTreeFont] = size;
+    window().ApplyPanelFonts();
+    expectReferenceWidth(size > 8 ? "pictures on" : "pictures off");
+  }
+}
+
 TEST_F(TreePanelTest, ClickingAFolderMakesItCurrentAndTheFilesFollow) {
   const QModelIndex docs = tree().itemAtIndex(1);
   QTest::mouseClick(tree().viewport(), Qt::LeftButton, Qt::NoModifier,
