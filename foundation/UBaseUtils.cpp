@@ -143,8 +143,9 @@ class Gathered {
     room_[count_++] = c;
   }
   void put(std::string_view text) {
-    // Separators and units are mostly a character or two: a call to copy them costs more.
-    if (text.size() <= 2) {
+    // Digit groups, separators and units are mostly three characters or fewer: a call to copy
+    // them costs more.
+    if (text.size() <= 3) {
       for (const char c : text) put(c);
       return;
     }
@@ -177,13 +178,12 @@ void putGrouped(Gathered& text, int64_t value, std::string_view sep) {
   const char* digits = digitsBefore(end, magnitude);
   const auto count = static_cast<size_t>(end - digits);
   if (value < 0) text.put('-');
-  if (count <= 3) {
-    for (size_t i = 0; i < count; ++i) text.put(digits[i]);
-    return;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    if (i > 0 && (count - i) % 3 == 0) text.put(sep);
-    text.put(digits[i]);
+  // The first group holds what is left over by the groups of three.
+  const size_t first = count % 3 == 0 ? 3 : count % 3;
+  text.put(std::string_view(digits, first));
+  for (size_t i = first; i < count; i += 3) {
+    text.put(sep);
+    text.put(std::string_view(digits + i, 3));
   }
 }
 
