@@ -21,6 +21,7 @@
 #include "ui/dbase/FTreePanel.h"
 #include "ui/dbase/UDBaseStatus.h"
 #include "ui/dbase/UPanelHost.h"
+#include "ui/dbase/UPanelPictures.h"
 #include "ui/dialogs/FDescription.h"
 #include "ui/dialogs/FMaskSelect.h"
 #include "ui/dialogs/UDialogs.h"
@@ -326,11 +327,10 @@ void TFilePanel::DrawIcon(QPainter& p, const TOneFileLine& line, const QRect& ar
     default:
       return;
   }
-  // Made once: the style decodes its images again on every request.
   if (pictures_[0].isNull()) {
-    pictures_[0] = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
-    pictures_[1] = style()->standardIcon(QStyle::SP_FileDialogToParent, nullptr, this);
-    pictures_[2] = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
+    pictures_[0] = panelPicture(*this, QStyle::SP_DirIcon);
+    pictures_[1] = panelPicture(*this, QStyle::SP_FileDialogToParent);
+    pictures_[2] = panelPicture(*this, QStyle::SP_DirClosedIcon);
   }
   const int size = std::min(area.width(), area.height());
   pictures_[picture].paint(&p, QRect(area.topLeft(), QSize(size, size)));

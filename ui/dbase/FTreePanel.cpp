@@ -6,6 +6,7 @@
 #include "engine/api/UApi.h"
 #include "foundation/UExceptions.h"
 #include "ui/dbase/UPanelHost.h"
+#include "ui/dbase/UPanelPictures.h"
 #include "ui/grid/UQtText.h"
 
 namespace vellomar {
@@ -264,7 +265,7 @@ void TTreePanel::CollapseAll() {
 void TTreePanel::SetPictures(bool pictures) {
   if (pictures == pictures_) return;
   pictures_ = pictures;
-  model_->setPicture(pictures ? style()->standardIcon(QStyle::SP_DirIcon) : QIcon());
+  model_->setPicture(pictures ? panelPicture(*this, QStyle::SP_DirIcon) : QIcon());
   rowSizes_->forget();
   // Rows may change their height with the picture.
   scheduleDelayedItemsLayout();
