@@ -14,8 +14,8 @@
 #include "engine/api/UApiGlobals.h"
 #include "engine/api/UCallbacks.h"
 #include "foundation/UByteReader.h"
-#include "foundation/UExceptions.h"
 #include "foundation/UShortString.h"
+#include "platform/PFile.h"
 
 namespace vellomar {
 
@@ -50,31 +50,29 @@ std::optional<std::string> filterText(const TFilterModule& module, const std::st
   return text;
 }
 
+// Read straight from the file, in one read of the bytes wanted: a scan reads a description
+// file once, from its start, so the stream's buffer would only be a copy more.
 std::optional<std::string> plainText(const std::string& fileName, int32_t limit) {
-  try {
-    TKFileStream file;
-    file.Init(fileName, TKFileStream::kModeReadOnly);
-    const int64_t size = file.GetSize();
-    const auto n =
-        static_cast<size_t>(std::min<int64_t>({limit, size, int64_t{kMaxPlainDescLength}}));
-    // The bytes past the cut that may finish a character standing across it.
-    const auto wanted = static_cast<size_t>(
-        std::min<int64_t>(size, static_cast<int64_t>(n + kLongestCharacterTail)));
-    std::string text(wanted, '\0');
-    size_t got = 0;
-    if (n != 0) file.Read(text.data(), wanted, got);
-    // The file shrank since its size was taken.
-    if (got != wanted) return std::nullopt;
-    // Cut back to the last whole character, so that no description ends in half of one.
-    text.resize(utf8CutLength(text, n));
-    if (text.empty()) return std::nullopt;
-    for (char& c : text) {
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n') c = ' ';
-    }
-    return text;
-  } catch (const EKstvException&) {
+  PlatformFile file;
+  if (!file.open(fileName, FileOpenMode::kReadOnly)) return std::nullopt;
+  const std::optional<uint64_t> size = file.size();
+  if (!size) return std::nullopt;
+  const auto n = static_cast<size_t>(
+      std::min<uint64_t>({static_cast<uint64_t>(limit), *size, uint64_t{kMaxPlainDescLength}}));
+  // The bytes past the cut that may finish a character standing across it.
+  const auto wanted = static_cast<size_t>(std::min<uint64_t>(*size, n + kLongestCharacterTail));
+  std::string text(wanted, '\0');
+  // The file shrank since its size was taken.
+  if (n == 0 || file.readAt(0, text.data(), wanted) != static_cast<int64_t>(wanted)) {
     return std::nullopt;
   }
+  // Cut back to the last whole character, so that no description ends in half of one.
+  text.resize(utf8CutLength(text, n));
+  if (text.empty()) return std::nullopt;
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n') c = ' ';
+  }
+  return text;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,26 +63,74 @@ bool isMember(archive_entry* entry, const std::string& wanted) {
 }
 
 // Reads the archive file from a start position on, so the streaming reader takes the local
-// header there as the archive's first.
+// header there as the archive's first. The block is left unfilled: each read overwrites what
+// it hands out.
 struct OffsetInput {
   int fd;
   off_t position;
-  std::vector<uint8_t> block;
+  std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
+  size_t readSize = 0;
 };
 
 la_ssize_t readAtOffset(archive*, void* data, const void** buffer) {
   auto* input = static_cast<OffsetInput*>(data);
-  input->block.resize(input->block.empty() ? kFirstReadSize
-                                           : std::min(kBlockSize, 2 * input->block.size()));
+  input->readSize =
+      input->readSize == 0 ? kFirstReadSize : std::min(kBlockSize, 2 * input->readSize);
   ssize_t got;
   do {
-    got = pread(input->fd, input->block.data(), input->block.size(), input->position);
+    got = pread(input->fd, input->block.get(), input->readSize, input->position);
   } while (got < 0 && errno == EINTR);
   if (got < 0) return ARCHIVE_FATAL;
   input->position += got;
-  *buffer = input->block.data();
+  *buffer = input->block.get();
   return got;
 }
+
+// The archive of the last call stays open: a scan asks for the members of one archive one
+// after another, and opening it again for each cost more than reading the member. It is used
+// while the path still names the same file; an open descriptor keeps its inode from being
+// reused, so device and inode tell.
+class OpenArchive {
+ public:
+  OpenArchive() = default;
+  ~OpenArchive() { close(); }
+  OpenArchive(const OpenArchive&) = delete;
+  OpenArchive& operator=(const OpenArchive&) = delete;
+
+  // The descriptor of the regular file at path, -1 when there is none.
+  int open(const char* path) {
+    struct stat named {};
+    if (fd_ >= 0 && stat(path, &named) == 0 && named.st_dev == dev_ && named.st_ino == ino_) {
+      return fd_;
+    }
+    close();
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      return -1;
+    }
+    fd_ = fd;
+    dev_ = opened.st_dev;
+    ino_ = opened.st_ino;
+    return fd_;
+  }
+
+ private:
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_ = -1;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+};
+
+// Callers on several threads take turns at the one open archive.
+std::mutex lastArchiveLock;
+OpenArchive lastArchive;
 
 class Extraction {
  public:
@@ -90,7 +139,7 @@ class Extraction {
 
   int32_t run(const std::string& member, int32_t headerOffset) {
     if (headerOffset >= 0) {
-      OffsetInput input{archiveFd_, headerOffset, {}};
+      OffsetInput input{archiveFd_, headerOffset};
       Archive reader(archive_read_new(), archive_read_free);
       archive_read_support_format_zip_streamable(reader.get());
       archive_entry* entry;
@@ -164,19 +213,14 @@ __attribute__((visibility("default"))) int32_t ExtractFile(const char* archive, 
                                                            const char* target, int32_t maxBytes,
                                                            int32_t headerOffset) {
   if (!archive || !member || !target || !*target || maxBytes < 0) return kZipBadArgument;
-  const int fd = open(archive, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const std::lock_guard<std::mutex> turn(lastArchiveLock);
+  const int fd = lastArchive.open(archive);
   if (fd < 0) return kZipCannotOpenArchive;
-  struct stat info {};
-  int32_t result = kZipCannotOpenArchive;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    try {
-      result = Extraction(fd, target, maxBytes).run(comparable(member), headerOffset);
-    } catch (...) {
-      result = kZipBadData;
-    }
+  try {
+    return Extraction(fd, target, maxBytes).run(comparable(member), headerOffset);
+  } catch (...) {
+    return kZipBadData;
   }
-  close(fd);
-  return result;
 }
 
 }  // extern "C"

@@ -78,6 +78,16 @@ bool isEmptyFolder(const std::string& path) {
   return fs::is_empty(path);
 }
 
+// Whether a descriptor of this process is open on the file at path.
+bool isOpenHere(const std::string& path) {
+  const fs::path file = fs::canonical(path);
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code gone;
+    if (fs::read_symlink(fd.path(), gone) == file) return true;
+  }
+  return false;
+}
+
 // What one archive lists, by the reader its kind calls for.
 struct Listed {
   int32_t files = 0;
@@ -508,8 +518,12 @@ TEST_F(ArchiveScanTest, SizeLimitInMegabytesWithZeroForNone) {
 }
 
 TEST_F(ArchiveScanTest, ZipLibraryLoadedForTheScanOnlyWhileItsOptionIsOn) {
-  put("MixedCase.zip", "MixedCase.zip");
+  const std::string zip = put("MixedCase.zip", "MixedCase.zip");
   ASSERT_TRUE(scan());
+  ASSERT_TRUE(hasMessageStarting("Extracting "));
+  // The library keeps the archive it reads open while it is loaded; a disc must be free to
+  // eject once the scan is over.
+  EXPECT_FALSE(isOpenHere(zip));
   const auto position = [](const std::string& text) {
     return std::find(messages.begin(), messages.end(), text) - messages.begin();
   };

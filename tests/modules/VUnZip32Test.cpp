@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -116,6 +117,42 @@ TEST(VUnZip32, FindsAMemberStoredWithDotPartsByItsListedName) {
     EXPECT_EQ(extractFile()(path.c_str(), member, target.c_str(), 100, -1), kZipExtracted)
         << member;
     EXPECT_EQ(test::contentOf(target), std::string(static_cast<size_t>(size), '\0')) << member;
+  }
+}
+
+// The library keeps the last archive open between calls; what the path names at each call is
+// what it reads, whether the file was rewritten in place, replaced or removed since.
+TEST(VUnZip32, ReadsTheArchiveThePathNamesAtEachCall) {
+  ASSERT_NE(extractFile(), nullptr);
+  test::TempFolder folder;
+  const auto zipOf = [](uint32_t size) { return test::buildZip({{}, {{"notes.txt", size}}}); };
+  const std::string path = folder.at("disk.zip");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int32_t result;
+    uint32_t size;
+  };
+  const Step steps[] = {
+      {"first read", [&] { test::writeBytes(folder, "disk.zip", zipOf(12)); }, kZipExtracted, 12},
+      {"rewritten in place", [&] { test::writeBytes(folder, "disk.zip", zipOf(7)); }, kZipExtracted,
+       7},
+      {"replaced by another file",
+       [&] { fs::rename(test::writeBytes(folder, "other.zip", zipOf(3)), path); }, kZipExtracted,
+       3},
+      {"removed", [&] { fs::remove(path); }, kZipCannotOpenArchive, 0},
+      {"made again", [&] { test::writeBytes(folder, "disk.zip", zipOf(5)); }, kZipExtracted, 5},
+  };
+  const std::string target = folder.at("target.tmp");
+  for (const Step& step : steps) {
+    step.change();
+    fs::remove(target);
+    EXPECT_EQ(extractFile()(path.c_str(), "notes.txt", target.c_str(), 100, 0), step.result)
+        << step.what;
+    EXPECT_EQ(fs::exists(target), step.result == kZipExtracted) << step.what;
+    if (step.result == kZipExtracted) {
+      EXPECT_EQ(test::contentOf(target), std::string(step.size, '\0')) << step.what;
+    }
   }
 }
 
