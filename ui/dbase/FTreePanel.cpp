@@ -96,10 +96,12 @@ QSize TTreeRowSizes::sizeHint(const QStyleOptionViewItem& option, const QModelIn
   const int32_t position = TTreeModel::positionOf(index);
   const int32_t count = model_.outline().count();
   if (position < 0 || position >= count) return QStyledItemDelegate::sizeHint(option, index);
-  if (option.font != font_ || option.decorationSize != decoration_) {
+  const QStyle* style = option.widget != nullptr ? option.widget->style() : nullptr;
+  if (option.font != font_ || option.decorationSize != decoration_ || style != style_) {
     sizes_.clear();
     font_ = option.font;
     decoration_ = option.decorationSize;
+    style_ = style;
   }
   if (sizes_.empty()) sizes_.resize(static_cast<size_t>(count), Size{0, 0});
   Size& known = sizes_[static_cast<size_t>(position)];

@@ -49,7 +49,7 @@ class TTreeModel : public QAbstractItemModel {
 };
 
 // The rows of the folder tree sized as the style sizes them, each row measured once for the
-// font and picture size it is shown with: the column fits its widest folder, and the view's
+// style, font and picture size it is shown with: the column fits its widest folder, and the view's
 // header measures up to a thousand rows again, each through a text layout, at every change of
 // the view's geometry.
 class TTreeRowSizes : public QStyledItemDelegate {
@@ -73,6 +73,7 @@ class TTreeRowSizes : public QStyledItemDelegate {
   mutable std::vector<Size> sizes_;  // by position in outline order
   mutable QFont font_;
   mutable QSize decoration_;
+  mutable const QStyle* style_ = nullptr;
 };
 
 // The middle panel of the database window: the folder tree of the current disk under its root

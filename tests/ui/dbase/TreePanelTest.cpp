@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QTest>
 
@@ -91,9 +92,18 @@ TEST_F(TreePanelTest, FolderPicturesOnlyWithTreeFontsAbove8Points) {
   EXPECT_FALSE(tree().itemIcon(0).isNull()) << "a rebuilt outline keeps them";
 }
 
+// A style that puts wider margins beside an item's text.
+class WideTextMargins : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    return metric == PM_FocusFrameHMargin ? 12 : QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
 // The column is as wide as the style makes its widest folder, whatever the panel measured
 // before: a view over the same rows that measures every time is the reference.
-TEST_F(TreePanelTest, TheColumnFitsTheWidestFolderAfterAChangeOfFontOrPictures) {
+TEST_F(TreePanelTest, TheColumnFitsTheWidestFolderAfterAChangeOfFontPicturesOrStyle) {
   QTreeView reference;
   reference.setModel(tree().model());
   // Public on the item view, protected on the tree view.
@@ -114,6 +124,12 @@ TEST_F(TreePanelTest, TheColumnFitsTheWidestFolderAfterAChangeOfFontOrPictures) 
     window().ApplyPanelFonts();
     expectReferenceWidth(size > 8 ? "pictures on" : "pictures off");
   }
+  WideTextMargins wider;
+  tree().setStyle(&wider);
+  reference.setStyle(&wider);
+  expectReferenceWidth("another style");
+  tree().setStyle(nullptr);
+  reference.setStyle(nullptr);
 }
 
 TEST_F(TreePanelTest, ClickingAFolderMakesItCurrentAndTheFilesFollow) {
