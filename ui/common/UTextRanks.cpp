@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "platform/PText.h"
 
@@ -98,23 +99,33 @@ void TextRanks::rank() {
     return std::string_view(bytes).substr(a.at, a.length) <
            std::string_view(bytes).substr(b.at, b.length);
   };
-  // The ASCII texts first spread by their first two collation bytes, then each group sorted:
-  // texts start alike in few ways, so the groups are small.
+  // The ASCII texts put in the order of their first eight collation bytes by a radix sort,
+  // sixteen bits a pass from the last, with no comparison to mispredict (a pass over bits in
+  // which no text differs is left out); then each run alike in those sorted by the rest: few
+  // texts share eight bytes, so the runs are short.
   {
-    constexpr uint32_t kGroups = 1u << 16;
-    const auto groupOf = [](const Entry& e) { return static_cast<uint32_t>(e.prefix[0] >> 48); };
-    std::vector<uint32_t> starts(kGroups + 1, 0);
-    for (const Entry& e : ascii) ++starts[groupOf(e) + 1];
-    for (uint32_t g = 0; g < kGroups; ++g) starts[g + 1] += starts[g];
-    std::vector<Entry> grouped(ascii.size());
-    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-    for (const Entry& e : ascii) grouped[next[groupOf(e)]++] = e;
-    for (uint32_t g = 0; g < kGroups; ++g) {
-      if (starts[g + 1] - starts[g] > 1) {
-        std::sort(grouped.begin() + starts[g], grouped.begin() + starts[g + 1], asciiBefore);
-      }
+    constexpr int kDigitBits = 16;
+    constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
+    uint64_t differing = 0;
+    for (const Entry& e : ascii) differing |= e.prefix[0] ^ ascii.front().prefix[0];
+    std::vector<Entry> moved(ascii.size());
+    std::vector<uint32_t> counts(size_t{1} << kDigitBits);
+    for (int shift = 0; shift < 64; shift += kDigitBits) {
+      if (((differing >> shift) & kDigitMask) == 0) continue;
+      const auto digitOf = [shift](const Entry& e) { return (e.prefix[0] >> shift) & kDigitMask; };
+      std::fill(counts.begin(), counts.end(), 0u);
+      for (const Entry& e : ascii) ++counts[digitOf(e)];
+      uint32_t sum = 0;
+      for (uint32_t& count : counts) sum += std::exchange(count, sum);
+      for (const Entry& e : ascii) moved[counts[digitOf(e)]++] = e;
+      ascii.swap(moved);
     }
-    ascii.swap(grouped);
+  }
+  for (auto run = ascii.begin(); run != ascii.end();) {
+    const auto end = std::find_if(run + 1, ascii.end(),
+                                  [&run](const Entry& e) { return e.prefix[0] != run->prefix[0]; });
+    if (end - run > 1) std::sort(run, end, asciiBefore);
+    run = end;
   }
   std::sort(others.begin(), others.end(), before);
   // The two sorted lists merged, each text given its place as it comes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -137,8 +138,12 @@ void rankFoundFileTexts(std::vector<TOneFLine>& lines) {
       line.DiskRank = previous->DiskRank;
       line.FolderRank = previous->FolderRank;
     } else {
-      line.DiskRank = texts.add(line.diskName(), true);
-      line.FolderRank = texts.add(line.folder(), true);
+      // A search meets each folder once, and a disk's folders one after another: a folder
+      // is not looked up among the texts before it, a disk only when it is a new one.
+      line.DiskRank = previous != nullptr && previous->diskName() == line.diskName()
+                          ? previous->DiskRank
+                          : texts.add(line.diskName(), true);
+      line.FolderRank = texts.add(line.folder(), false);
     }
     previous = &line;
   }
@@ -179,9 +184,10 @@ int foundFileHeaderCode(int column, bool rightHalf) {
 std::vector<int32_t> sortedOrder(const std::vector<TLineKey>& keys, bool descending) {
   // A radix sort of the places, least significant digit first, each pass stable: equal keys
   // keep their order, and descending sorts the complements. Only the bits in which some keys
-  // differ take a pass, so a part that is the same for all lines costs one look at it.
-  constexpr int kDigitBits = 11;
-  constexpr uint32_t kDigits = 1u << kDigitBits;
+  // differ are sorted by, in as few passes of at most sixteen bits as they take, so a part
+  // that is the same for all lines costs one look at it and a rank of a few thousand texts
+  // one pass.
+  constexpr int kMostDigitBits = 16;
   const size_t n = keys.size();
   std::vector<int32_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
@@ -192,7 +198,7 @@ std::vector<int32_t> sortedOrder(const std::vector<TLineKey>& keys, bool descend
   std::vector<int32_t> moved(n);
   std::vector<uint32_t> values(n);
   std::vector<uint32_t> movedValues(n);
-  std::vector<uint32_t> counts(kDigits);
+  std::vector<uint32_t> counts;
   for (size_t p = parts; p-- > 0;) {
     uint32_t differing = 0;
     const uint32_t first = keys[0].Parts[p] ^ flip;
@@ -202,14 +208,18 @@ std::vector<int32_t> sortedOrder(const std::vector<TLineKey>& keys, bool descend
     for (size_t i = 0; i < n; ++i) {
       values[i] = keys[static_cast<size_t>(order[i])].Parts[p] ^ flip;
     }
-    for (int shift = 0; shift < 32; shift += kDigitBits) {
-      if (((differing >> shift) & (kDigits - 1)) == 0) continue;
-      std::fill(counts.begin(), counts.end(), 0u);
-      for (size_t i = 0; i < n; ++i) ++counts[(values[i] >> shift) & (kDigits - 1)];
+    const int low = std::countr_zero(differing);
+    const int high = std::bit_width(differing);
+    const int passes = (high - low + kMostDigitBits - 1) / kMostDigitBits;
+    const int digitBits = (high - low + passes - 1) / passes;
+    const uint32_t digitMask = (1u << digitBits) - 1;
+    for (int shift = low; shift < high; shift += digitBits) {
+      counts.assign(size_t{digitMask} + 1, 0u);
+      for (size_t i = 0; i < n; ++i) ++counts[(values[i] >> shift) & digitMask];
       uint32_t sum = 0;
       for (uint32_t& count : counts) sum += std::exchange(count, sum);
       for (size_t i = 0; i < n; ++i) {
-        const uint32_t at = counts[(values[i] >> shift) & (kDigits - 1)]++;
+        const uint32_t at = counts[(values[i] >> shift) & digitMask]++;
         moved[at] = order[i];
         movedValues[at] = values[i];
       }
