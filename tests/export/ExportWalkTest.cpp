@@ -50,10 +50,14 @@ std::vector<testing::FileSpec> manyFiles(const char* stem, int count) {
   for (int i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "%s%05d.txt", stem, (i * 7919) % count);
+    DateTimeParts when{};
+    when.year = static_cast<uint16_t>(1990 + i % 30);
+    when.month = static_cast<uint16_t>(1 + i % 12);
+    when.day = static_cast<uint16_t>(1 + i % 28);
+    when.hour = static_cast<uint16_t>(i % 24);
+    when.minute = static_cast<uint16_t>(i % 60);
     files.push_back(
-        {name, static_cast<uint64_t>(i) * 977,
-         static_cast<int32_t>(EncodeDosDateTime(
-             {static_cast<uint16_t>(1990 + i % 30), 1 + i % 12, 1 + i % 28, i % 24, i % 60, 0}))});
+        {name, static_cast<uint64_t>(i) * 977, static_cast<int32_t>(EncodeDosDateTime(when))});
   }
   return files;
 }
