@@ -267,9 +267,9 @@ void SearchFreeSpace(TDBase& handle, TTreeSlots& trees) {
       if (trees.Current) {
         const TDiskInfo& info = trees.Current->DiskInfo;
         ++state.Counters.Disks;
-        state.Found.Add(
-            NewFoundFolderItem(std::make_shared<const std::string>(keys.diskNameView(offset)),
-                               info.FreeKB, info.DiskSizeKB, {}));
+        AddFoundFolderItem(state.Found,
+                           std::make_shared<const std::string>(keys.diskNameView(offset)),
+                           info.FreeKB, info.DiskSizeKB, {});
       }
     } catch (const EKstvDBaseStructException&) {
       ++handle.DamageCounter;

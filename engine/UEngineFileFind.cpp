@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,10 +77,7 @@ bool roomForOne(SearchRun& run) {
   return false;
 }
 
-void addFound(SearchRun& run, TFoundItem* item) {
-  std::unique_ptr<TFoundItem> owned(item);
-  run.State.Found.Add(owned.get());
-  owned.release();
+void reportFound(SearchRun& run) {
   const int32_t count = run.State.Found.Count();
   if (count < 100 || count % 10 == 0) reportProgress(run);
 }
@@ -91,7 +89,9 @@ void searchDiskName(SearchRun& run) {
                       request.StrictMask)) {
     return;
   }
-  if (roomForOne(run)) addFound(run, NewFoundFolderItem(run.DiskNameText, 0, 0, {}));
+  if (!roomForOne(run)) return;
+  AddFoundFolderItem(run.State.Found, run.DiskNameText, 0, 0, {});
+  reportFound(run);
 }
 
 // A line of a folder under test: a file entry left in its block, a subfolder line or the ".."
@@ -183,8 +183,9 @@ class FolderPath {
 };
 
 void addHit(SearchRun& run, LineUnderTest& line, int descPosition, FolderPath& path) {
-  addFound(run, NewFoundItem(line.record(), line.name(), line.entryOffset(),
-                             descPosition < 0 ? 0 : descPosition, path.get(), run.DiskNameText));
+  AddFoundItem(run.State.Found, line.record(), line.name(), line.entryOffset(),
+               descPosition < 0 ? 0 : descPosition, path.get(), run.DiskNameText);
+  reportFound(run);
 }
 
 void searchTestEntry(SearchRun& run, LineUnderTest& line, FolderPath& path) {
@@ -306,33 +307,56 @@ void searchDisk(SearchRun& run, int32_t offset) {
 
 }  // namespace
 
-TFoundItem* NewFoundItem(const TFileRecord& record, std::string_view name, int32_t entryOffset,
-                         int32_t descStart, TFoundItem::SharedText path,
-                         TFoundItem::SharedText diskName) {
-  auto* item = new TFoundItem;
-  item->DiskName = std::move(diskName);
-  item->FolderPath = std::move(path);
-  item->Name = name;
-  item->DescInBlock = true;
-  item->DescStart = descStart;
-  item->Ext = record.Ext;
-  item->Kind = (record.Attr & kAttrFolder) ? kFoundFolder : kFoundFile;
-  item->Attr = record.Attr;
-  item->DateTime = record.DateTime;
-  item->Size = record.Size;
-  item->DescOffset = record.DescOffset;
-  item->EntryOffset = entryOffset;
-  return item;
+TFoundItem& TFileSearchCol::AddNew() {
+  if (used_ == blocks_.size() * kBlockItems) {
+    blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlockItems));
+  }
+  auto* item = new (blocks_[used_ / kBlockItems][used_ % kBlockItems].bytes) TFoundItem;
+  ++used_;
+  ++live_;
+  try {
+    Add(item);
+  } catch (...) {
+    DisposeItem(item);
+    throw;
+  }
+  return *item;
 }
 
-TFoundItem* NewFoundFolderItem(TFoundItem::SharedText diskName, int32_t dateField,
-                               int32_t sizeField, std::string_view text) {
-  auto* item = new TFoundItem;
-  item->DiskName = std::move(diskName);
-  item->ShortDesc = text;
-  item->DateTime = dateField;
-  item->Size = sizeField;
-  return item;
+// A slot is used once: the blocks go, and their slots are handed out again, only when no item
+// in them lives.
+void TFileSearchCol::DisposeItem(TFoundItem* item) {
+  item->~TFoundItem();
+  if (--live_ > 0) return;
+  blocks_.clear();
+  used_ = 0;
+}
+
+void AddFoundItem(TFileSearchCol& found, const TFileRecord& record, std::string_view name,
+                  int32_t entryOffset, int32_t descStart, TFoundItem::SharedText path,
+                  TFoundItem::SharedText diskName) {
+  TFoundItem& item = found.AddNew();
+  item.DiskName = std::move(diskName);
+  item.FolderPath = std::move(path);
+  item.Name = name;
+  item.DescInBlock = true;
+  item.DescStart = descStart;
+  item.Ext = record.Ext;
+  item.Kind = (record.Attr & kAttrFolder) ? kFoundFolder : kFoundFile;
+  item.Attr = record.Attr;
+  item.DateTime = record.DateTime;
+  item.Size = record.Size;
+  item.DescOffset = record.DescOffset;
+  item.EntryOffset = entryOffset;
+}
+
+void AddFoundFolderItem(TFileSearchCol& found, TFoundItem::SharedText diskName, int32_t dateField,
+                        int32_t sizeField, std::string_view text) {
+  TFoundItem& item = found.AddNew();
+  item.DiskName = std::move(diskName);
+  item.ShortDesc = text;
+  item.DateTime = dateField;
+  item.Size = sizeField;
 }
 
 void ResetVisit(TCatalogueFile& file, VisitCounters& counters, bool& abort) {

@@ -2,10 +2,12 @@
 
 #include "engine/UEngineInternal.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/UKeyField.h"
 #include "engine/UMaskItems.h"
@@ -55,17 +57,36 @@ class TFoundItem : public TPlainObject {
   int32_t EntryOffset = 0;
 };
 
-// A file or folder hit; its short description is read from descStart of its block when asked.
-TFoundItem* NewFoundItem(const TFileRecord& record, std::string_view name, int32_t entryOffset,
-                         int32_t descStart, TFoundItem::SharedText path,
-                         TFoundItem::SharedText diskName);
-TFoundItem* NewFoundFolderItem(TFoundItem::SharedText diskName, int32_t dateField,
-                               int32_t sizeField, std::string_view text);
-
+// The results of a search or walk. Items are made in blocks the collection keeps while any of
+// them lives, one after another, so that the 50 000 items of a large search take a few hundred
+// allocations, not one each; an item is always the collection's, to be disposed of by it.
 class TFileSearchCol : public TItemCollection<TFoundItem> {
  public:
   TFileSearchCol() : TItemCollection(1000, 1000) {}
+  ~TFileSearchCol() override { FreeAll(); }
+
+  // A new empty item, added at the end.
+  TFoundItem& AddNew();
+  void DisposeItem(TFoundItem* item) override;
+
+ private:
+  struct Slot {
+    alignas(TFoundItem) std::byte bytes[sizeof(TFoundItem)];
+  };
+  static constexpr size_t kBlockItems = 256;  // below the C library's mmap threshold
+
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  size_t used_ = 0;  // slots handed out since the blocks were last empty
+  size_t live_ = 0;  // items made and not yet disposed of
 };
+
+// Adds a file or folder hit to found; its short description is read from descStart of its
+// block when asked.
+void AddFoundItem(TFileSearchCol& found, const TFileRecord& record, std::string_view name,
+                  int32_t entryOffset, int32_t descStart, TFoundItem::SharedText path,
+                  TFoundItem::SharedText diskName);
+void AddFoundFolderItem(TFileSearchCol& found, TFoundItem::SharedText diskName, int32_t dateField,
+                        int32_t sizeField, std::string_view text);
 
 // What a search or walk visited; the name figures come from walks only.
 struct VisitCounters {

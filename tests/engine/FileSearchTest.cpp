@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,28 @@ TEST_F(CatalogueSearch, ProgressCallbackCanStopTheSearch) {
   // The call after the first item stops the search; the item stays.
   EXPECT_EQ(search(fileNameRequest("x.txt")), (Texts{"One|\\|x.txt|"}));
   EXPECT_EQ(c.handle.Search.Counters.Disks, 1);
+}
+
+// Found items live in blocks of the collection: items across several blocks keep their values,
+// one freed alone leaves the others whole, and a collection emptied takes new items again.
+TEST(FoundCollection, ItemsAcrossBlocksStayWholeUntilFreedAndTheCollectionIsReused) {
+  TFileSearchCol found;
+  const auto disk = std::make_shared<const std::string>("Disk");
+  for (int round = 0; round < 2; ++round) {
+    for (int32_t i = 0; i < 700; ++i) {
+      AddFoundFolderItem(found, disk, i, round, "a description long enough to be allocated");
+    }
+    found.FreeAt(350);
+    ASSERT_EQ(found.Count(), 699);
+    for (int32_t i = 0; i < found.Count(); ++i) {
+      const TFoundItem& item = *found.ItemAt(i);
+      EXPECT_EQ(item.DateTime, i < 350 ? i : i + 1);
+      EXPECT_EQ(item.Size, round);
+      EXPECT_EQ(item.diskName(), "Disk");
+    }
+    found.FreeAll();
+  }
+  EXPECT_EQ(disk.use_count(), 1) << "every item's share of the disk name is given back";
 }
 
 }  // namespace
