@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <future>
 #include <string_view>
 #include <unordered_map>
 
@@ -156,9 +157,12 @@ void TFormFoundFileList::FillList(CatalogueGateway& catalogue) {
   readFoundItems(catalogue, [&lines, &texts](int32_t i, const TFoundItemView& item) {
     lines.emplace_back(item, i, texts, lines.empty() ? nullptr : &lines.back());
   });
-  // Measured in the order of the search, in which the names lie in memory.
+  // The texts are ranked on threads of their own while the names are measured here, in the
+  // order of the search, in which they lie in memory.
+  std::future<void> ranked =
+      std::async(std::launch::async, [&lines] { rankFoundFileTexts(lines); });
   measureNames(lines);
-  rankFoundFileTexts(lines);
+  ranked.get();
   sortFoundFileLines(lines, sort_, nullptr);
   lines_ = std::move(lines);
   texts_ = std::move(texts);

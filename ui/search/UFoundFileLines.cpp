@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <future>
 #include <unordered_map>
 #include <utility>
 
@@ -113,9 +114,13 @@ void addKeyPart(TLineKey& key, const TOneFLine& line, uint8_t code) {
 }  // namespace
 
 void rankFoundFileTexts(std::vector<TOneFLine>& lines) {
+  // A name is only ever compared with a name: the names are ranked apart from the other
+  // texts, the two on threads of their own at once.
+  TextRanks names;
   TextRanks texts;
-  // A name for each line, and few extensions, disks and folders beside them.
-  texts.reserve(lines.size() + lines.size() / 4);
+  names.reserve(lines.size());
+  // Few extensions, disks and folders beside the names.
+  texts.reserve(lines.size() / 4);
   // The lines of one folder come together and share one place of disk and folder; the
   // lines of a folder often share an extension too. The ranks hold the texts' ids until the
   // texts are ranked.
@@ -124,7 +129,7 @@ void rankFoundFileTexts(std::vector<TOneFLine>& lines) {
   const TOneFLine* previous = nullptr;
   for (TOneFLine& line : lines) {
     const std::string_view ext = line.Data.Ext.view();
-    line.NameRank = texts.add(line.name(), false);
+    line.NameRank = names.add(line.name(), false);
     if (previous != nullptr && previous->Data.Ext.view() == ext) {
       line.ExtRank = previous->ExtRank;
     } else {
@@ -147,9 +152,11 @@ void rankFoundFileTexts(std::vector<TOneFLine>& lines) {
     }
     previous = &line;
   }
+  std::future<void> namesRanked = std::async(std::launch::async, [&names] { names.rank(); });
   texts.rank();
+  namesRanked.get();
   for (TOneFLine& line : lines) {
-    line.NameRank = texts.rankOf(line.NameRank);
+    line.NameRank = names.rankOf(line.NameRank);
     line.ExtRank = texts.rankOf(line.ExtRank);
     line.DiskRank = texts.rankOf(line.DiskRank);
     line.FolderRank = texts.rankOf(line.FolderRank);

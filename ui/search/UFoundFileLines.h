@@ -64,7 +64,7 @@ class TOneFLine {
   int32_t EntryOffset = 0;
   int32_t Index = 0;  // place in the engine's found list: the line's identity across sorts
   // The places of the line's texts among all lines' texts (rankFoundFileTexts), so that every
-  // sort of the window compares numbers.
+  // sort of the window compares numbers; a name's only among the names.
   uint32_t NameRank = 0;
   uint32_t ExtRank = 0;
   uint32_t DiskRank = 0;
@@ -159,7 +159,8 @@ bool sortLines(std::vector<Line>& lines, KeyOf keyOf, bool descending,
   return true;
 }
 
-// Sets the text ranks of the lines; done once when the lines are made.
+// Sets the text ranks of the lines; done once when the lines are made. Reads only the lines'
+// texts and writes only their ranks, so another thread may read the texts meanwhile.
 void rankFoundFileTexts(std::vector<TOneFLine>& lines);
 
 // The key of a found-files line under the window's three keys; its texts must be ranked.
