@@ -9,6 +9,9 @@ namespace {
 // Files in a batch before it is handed over at a folder's end: enough that handing it over costs
 // little beside writing it, few enough that both threads are busy from the start.
 constexpr size_t kBatchFiles = 4096;
+// Batches handed over and not yet written, at most: the walk goes on while the writing lags
+// for a moment (a slow write, a folder of many files), and waits before memory runs away.
+constexpr size_t kBatchesAhead = 8;
 
 }  // namespace
 
@@ -89,17 +92,22 @@ void TExportWalk::record(Batch::Kind what, uint32_t index) {
 void TExportWalk::handOver() {
   if (filling_->Events.empty()) return;
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return handed_ == nullptr; });
+  changed_.wait(lock, [this] { return handed_.size() < kBatchesAhead; });
   if (failure_) std::rethrow_exception(failure_);
-  handed_ = std::move(filling_);
-  filling_ = spare_ ? std::move(spare_) : std::make_unique<Batch>();
+  handed_.push_back(std::move(filling_));
+  if (spare_.empty()) {
+    filling_ = std::make_unique<Batch>();
+  } else {
+    filling_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
   lock.unlock();
   changed_.notify_all();
 }
 
 void TExportWalk::waitWritten() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return handed_ == nullptr && !writing_; });
+  changed_.wait(lock, [this] { return handed_.empty() && !writing_; });
   if (failure_) std::rethrow_exception(failure_);
 }
 
@@ -112,9 +120,10 @@ void TExportWalk::raiseFailure() {
 void TExportWalk::writeLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return handed_ != nullptr || stopping_; });
-    if (handed_ == nullptr) return;
-    std::unique_ptr<Batch> batch = std::move(handed_);
+    changed_.wait(lock, [this] { return !handed_.empty() || stopping_; });
+    if (handed_.empty()) return;
+    std::unique_ptr<Batch> batch = std::move(handed_.front());
+    handed_.pop_front();
     writing_ = true;
     const bool failed = failure_ != nullptr;
     lock.unlock();
@@ -131,7 +140,7 @@ void TExportWalk::writeLoop() {
     lock.lock();
     writing_ = false;
     if (failure) failure_ = failure;
-    if (spare_ == nullptr) spare_ = std::move(batch);
+    spare_.push_back(std::move(batch));
     changed_.notify_all();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -79,8 +80,8 @@ class TExportWalk : public TWalkSink {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::unique_ptr<Batch> handed_;  // waiting to be written
-  std::unique_ptr<Batch> spare_;   // written, its room kept for the next batch
+  std::deque<std::unique_ptr<Batch>> handed_;  // waiting to be written, oldest first
+  std::vector<std::unique_ptr<Batch>> spare_;  // written, their room kept for the next ones
   bool writing_ = false;
   bool stopping_ = false;
   std::exception_ptr failure_;
