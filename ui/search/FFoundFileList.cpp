@@ -154,13 +154,20 @@ void TFormFoundFileList::FillList(CatalogueGateway& catalogue) {
   std::vector<TOneFLine> lines;
   FoundLineTexts texts;
   lines.reserve(static_cast<size_t>(std::max(catalogue.foundCount(), 0)));
-  readFoundItems(catalogue, [&lines, &texts](int32_t i, const TFoundItemView& item) {
-    lines.emplace_back(item, i, texts, lines.empty() ? nullptr : &lines.back());
-  });
-  // The texts are ranked on threads of their own while the names are measured here, in the
-  // order of the search, in which they lie in memory.
-  std::future<void> ranked =
-      std::async(std::launch::async, [&lines] { rankFoundFileTexts(lines); });
+  // The texts are ranked on threads of their own while the engine's list is freed and the
+  // names are measured here, in the order of the search, in which they lie in memory.
+  std::future<void> ranked;
+  const auto rankBeside = [&ranked, &lines] {
+    ranked = std::async(std::launch::async, [&lines] { rankFoundFileTexts(lines); });
+  };
+  readFoundItems(
+      catalogue,
+      [&lines, &texts](int32_t i, const TFoundItemView& item) {
+        lines.emplace_back(item, i, texts, lines.empty() ? nullptr : &lines.back());
+      },
+      rankBeside);
+  // A failed read ends before the ranking is started.
+  if (!ranked.valid()) rankBeside();
   measureNames(lines);
   ranked.get();
   sortFoundFileLines(lines, sort_, nullptr);

@@ -99,7 +99,8 @@ void TFoundListBase::ApplyGlobalOptions() {
   Grid->viewport()->update();
 }
 
-void TFoundListBase::readFoundItems(CatalogueGateway& catalogue, const FoundItemSink& add) {
+void TFoundListBase::readFoundItems(CatalogueGateway& catalogue, const FoundItemSink& add,
+                                    const std::function<void()>& read) {
   runGuarded(
       [&] {
         const int32_t n = catalogue.foundCount();
@@ -112,6 +113,7 @@ void TFoundListBase::readFoundItems(CatalogueGateway& catalogue, const FoundItem
           }
           return true;
         });
+        if (read) read();
         catalogue.freeFound();
       },
       [this] { close(); });

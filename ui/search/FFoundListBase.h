@@ -86,9 +86,11 @@ class TFoundListBase : public TMdiChild {
   // One item of the engine's found list, read in place: its place in the list and its view.
   using FoundItemSink = std::function<void(int32_t index, const TFoundItemView& item)>;
   // Reads the engine's found list of catalogue item by item into add, under the "Sorting"
-  // progress window above 700 items (a stop keeps what was read), then frees that list. A
-  // failure is reported by the window's convention: a fatal one closes the window.
-  void readFoundItems(CatalogueGateway& catalogue, const FoundItemSink& add);
+  // progress window above 700 items (a stop keeps what was read), then calls read, if any,
+  // and frees that list. A failure is reported by the window's convention: a fatal one closes
+  // the window.
+  void readFoundItems(CatalogueGateway& catalogue, const FoundItemSink& add,
+                      const std::function<void()>& read = {});
   // Shows the export dialog for this window's lines (lineAt gives each), while its database
   // window lives.
   void exportLines(ExportListKind kind, const std::function<ExportListLine(int32_t)>& lineAt);
