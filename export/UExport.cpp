@@ -529,6 +529,19 @@ void collectDescriptions(const TDBaseExport& e, ExportFolderFile& file, std::str
   }
 }
 
+// What a line writes of the entry: its record, its name and extension side by side, and its
+// descriptions.
+ExportFolderFile& collectValues(const TDBaseExport& e, const TOneFile& entry,
+                                ExportFolderFiles& into) {
+  ExportFolderFile& file = into.Files.emplace_back();
+  file.Data = entry.Data;
+  file.NameOffset = static_cast<uint32_t>(into.Text.size());
+  file.NameLength = static_cast<uint16_t>(entry.Name.length());
+  into.Text.append(entry.Name.view()).append(entry.Data.Ext.view());
+  collectDescriptions(e, file, into.Text);
+  return file;
+}
+
 }  // namespace
 
 void LoadExportFormat(TDBaseExport& e, std::string_view fileName, TDBase* db) {
@@ -875,17 +888,14 @@ void ExportAddFile(TDBaseExport& e, const TOneFile& entry) {
 }
 
 void CollectExportFile(const TDBaseExport& e, const TOneFile& entry, ExportFolderFiles& into) {
-  ExportFolderFile& file = into.Files.emplace_back();
+  ExportFolderFile& file = collectValues(e, entry, into);
   std::string& text = into.Text;
-  file.Data = entry.Data;
   const std::string_view name = entry.Name.view();
   const std::string_view ext = entry.Data.Ext.view();
   const uint8_t kind = FileLineKind(entry);
   const bool reverse = e.Format.Reverse;
-  file.NameOffset = static_cast<uint32_t>(text.size());
-  file.NameLength = static_cast<uint16_t>(name.size());
-  text.append(name).append(ext);
-  const std::string_view fullName = std::string_view(text).substr(file.NameOffset);
+  const std::string_view fullName =
+      std::string_view(text).substr(file.NameOffset, name.size() + ext.size());
   file.Ascii = isAsciiText(fullName);
   file.Group = FileSortGroup(name, ext, kind, reverse);
   // The key beside its group character is cut as the file list's keys are, to a short string.
@@ -901,7 +911,6 @@ void CollectExportFile(const TDBaseExport& e, const TOneFile& entry, ExportFolde
     file.KeyOffset = static_cast<uint32_t>(keyOffset + 1);
     file.KeyLength = static_cast<uint16_t>(utf8CutLength(key, kKeyRoom));
   }
-  collectDescriptions(e, file, text);
 }
 
 void ExportFolderEnd(TDBaseExport& e) {
@@ -942,8 +951,8 @@ void ExportFoundFile(TDBaseExport& e, const TDiskData& disk, const TFolderData& 
   clearValues(e, kVarPathToFolder, kVarDesc);
   setFiltered(e, kVarDiskName, disk.DiskName);
   setFiltered(e, kVarFolderName, folder.Name);
-  // Collected as a folder's file is, outside any walk.
-  CollectExportFile(e, entry, e.Folder);
+  // Collected as a folder's file is, outside any walk; a single line needs no order.
+  collectValues(e, entry, e.Folder);
   setFileValues(e, e.Folder.Files.front(), e.Folder.Text);
   clearFolderFiles(e);
   // As the found-files window shows a found disk name: neither size nor date.

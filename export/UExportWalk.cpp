@@ -54,10 +54,14 @@ void TExportWalk::databaseBegin(const TDatabaseData& database) {
   filling_->Databases.push_back(database);
 }
 
+// The walk's progress once more when everything is written: the last the walk reported came
+// before the last lines.
 void TExportWalk::databaseEnd() {
   record(Batch::Kind::kDatabaseEnd, 0);
   handOver();
   waitWritten();
+  bool abort = false;
+  if (progress_) progress_(abort);
 }
 
 void TExportWalk::diskBegin(const TDiskData& disk) {

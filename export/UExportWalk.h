@@ -21,7 +21,8 @@ namespace vellomar {
 // the walk or the writing, whichever is longer, rather than both.
 // From the first event until the walk's end has been written, the export state belongs to the
 // writing thread: meanwhile only its counts may be read (the progress does). A failure to
-// write is raised from the walk's next progress or its end, which waits until all is written.
+// write is raised from the walk's next progress or its end, which waits until all is written
+// and then reports the progress once more.
 class TExportWalk : public TWalkSink {
  public:
   // progress: the walk's progress (none: the walk is never stopped).

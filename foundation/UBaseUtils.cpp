@@ -697,8 +697,8 @@ void AppendSizeShort(std::string& out, int32_t bytes, bool inKB) {
     putGrouped(text, bytes, " ");
   } else if (KiloUnit == 1024 && bytes >= 0) {
     // The usual unit, once for every file of a list or an export.
-    putBinaryUnit(text, static_cast<uint64_t>(bytes), bytes < 1024 * 1024 ? 10 : 20,
-                  bytes < 1024 * 1024 ? "kB" : "MB");
+    const bool kilo = bytes < 1024 * 1024;
+    putBinaryUnit(text, static_cast<uint64_t>(bytes), kilo ? 10 : 20, kilo ? "kB" : "MB");
   } else if (value < KiloUnit) {
     putUnit(text, value, "kB");
   } else {

@@ -39,8 +39,6 @@ int TFormDiskExport::runJob() {
     abort = cancelRequested();
   });
   Catalogue->exportWalk(scope_, walk);
-  // The lines are written beside the walk: its last progress came before the last of them.
-  showProgress();
   file.close();
   return QDialog::Accepted;
 }
