@@ -1,8 +1,8 @@
 // Measures the engine beside find, grep, cat and cp on a generated tree:
 //   vellomar_bench DATADIR [--runs N] [--cold] [--db DIR] [--windows] [--rows TEXT]
 // DATADIR holds what vellomar_treegen wrote; the databases go to DATADIR/db, or DIR.
-// --windows measures only the program's windows on the whole disk (one.kvd is scanned first
-// when DIR lacks it).
+// --windows measures only the program's windows on the whole disk and the found-files window
+// (one.kvd is scanned first when DIR lacks it).
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -70,6 +70,7 @@ class Bench {
   void run() {
     if (options_.windowsOnly) {
       if (!fs::exists(db("one.kvd"))) scanIntoNewDatabase(db("one.kvd"), tree_, kTreeDiskName);
+      foundFilesWindow();
       programWindows();
       return;
     }

@@ -24,8 +24,10 @@ void paint(TFormFoundFileList& window) {
 FoundFilesBench::FoundFilesBench(const std::string& database)
     : database_(std::make_unique<BenchDatabase>(database)) {
   // The program's first window pays for setting up the widgets' shared state once; a search
-  // window never comes first.
-  TFormFoundFileList(TFoundOwner{}, TFoundFileSort{}).show();
+  // window never comes first. Painted, so that the fonts are set up as they are by then.
+  TFormFoundFileList first(TFoundOwner{}, TFoundFileSort{});
+  first.show();
+  paint(first);
 }
 
 FoundFilesBench::~FoundFilesBench() = default;
