@@ -1,7 +1,8 @@
 #pragma once
 
-// The interface between the program and its ZIP extraction library "VUnZip32.dll": one C entry
-// point that writes the start of one member of a ZIP archive to a new file.
+// The interface between the program and its ZIP extraction library "VUnZip32.dll": C entry
+// points that write the start of one member of a ZIP archive to a new file or, optionally, to
+// the caller's memory.
 
 #include <cstdint>
 
@@ -9,7 +10,7 @@ namespace vellomar {
 
 extern "C" {
 
-// Results of ExtractFile; 0 is success, the target was written.
+// Results of ExtractFile and ExtractToBuffer; 0 is success, the target was written.
 enum ZipExtractResult : int32_t {
   kZipExtracted = 0,
   kZipBadArgument = 1,
@@ -31,6 +32,21 @@ using ZipExtractFileProc = int32_t (*)(const char* archive, const char* member, 
 
 int32_t ExtractFile(const char* archive, const char* member, const char* target, int32_t maxBytes,
                     int32_t headerOffset);
+
+// Optional: libraries built before it lack it, and callers then go through ExtractFile.
+// As ExtractFile, but into the caller's memory: for a member of which only a few bytes are
+// wanted, making, reading back and removing a file costs more than reading the bytes. archive,
+// member and headerOffset as for ExtractFile. At most bufferSize bytes of the member are
+// written to buffer, so a longer member gives its start; buffer may be null for a bufferSize
+// of 0. *written receives the count of bytes written, 0 on failure; what buffer holds then is
+// undefined, but nothing is ever written past bufferSize bytes. A negative bufferSize or a null
+// written answers kZipBadArgument.
+using ZipExtractToBufferProc = int32_t (*)(const char* archive, const char* member, char* buffer,
+                                           int32_t bufferSize, int32_t headerOffset,
+                                           int32_t* written);
+
+int32_t ExtractToBuffer(const char* archive, const char* member, char* buffer, int32_t bufferSize,
+                        int32_t headerOffset, int32_t* written);
 
 }  // extern "C"
 

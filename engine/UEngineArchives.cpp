@@ -39,6 +39,7 @@ constexpr uint8_t kAnswerScan = 1;
 constexpr uint32_t kBytesPerMB = 1048576;
 constexpr int32_t kFilterOutputFactor = 10;
 constexpr const char* kExtractEntryPoint = "ExtractFile";
+constexpr const char* kBufferEntryPoint = "ExtractToBuffer";
 constexpr const char* kTempFilePrefix = "Vlmr";
 // The extraction folder is private to the module and holds one member at a time.
 constexpr const char* kTempFileName = "Vlmr0001.tmp";
@@ -137,6 +138,23 @@ int32_t extractWith(const TArchiveModule& module, const ArchivePaths& archive,
   return AceExtractFile(archive.Linux, member, target, maxBytes, headerOffset);
 }
 
+// The description of a member taken as plain text, of which the import needs the first wanted
+// bytes: read into memory, without a file to make, read back and remove for each member.
+int32_t importFromMemory(TTreeStruct& tree, const TLocalOptions& options, TKFileStream& stream,
+                         const ArchivePaths& archive, const std::string& member, int32_t wanted,
+                         int32_t headerOffset, const TArchiveModule& module,
+                         const ShortString& name) {
+  const auto extract = reinterpret_cast<ZipExtractToBufferProc>(module.ExtractToBuffer);
+  std::string head(static_cast<size_t>(wanted), '\0');
+  int32_t written = 0;
+  if (extract(archive.Linux.c_str(), member.c_str(), head.data(), wanted, headerOffset, &written) !=
+      kZipExtracted) {
+    return 0;
+  }
+  head.resize(static_cast<size_t>(std::clamp(written, 0, wanted)));
+  return ImportDescriptionText(tree, options, stream, head, name);
+}
+
 // The lines of each folder node of one archive, written once each at the end: folders that
 // differ only in case are one node, and the entries of such a node do not stand together.
 class ArchiveFileLists {
@@ -207,9 +225,12 @@ void loadModule(TArchiveModule& module) {
   if (extract == nullptr) {
     throw EKstvNormalException("Library " + name + " does not contain all needed functions.");
   }
+  // Older builds of the library lack it; their members are extracted to files.
+  void* toBuffer = library.symbol(kBufferEntryPoint);
   // The handle field holds the loaded library itself, which FreeArchiveModules deletes.
   module.Handle = new SharedLibrary(std::move(library));
   module.ExtractFile = extract;
+  module.ExtractToBuffer = toBuffer;
 }
 
 }  // namespace
@@ -380,14 +401,25 @@ int32_t ExtractDescription(TTreeStruct& tree, const TLocalOptions& options, TKFi
   if (!module.Extraction) return 0;
   const std::string member =
       std::string(entryPath.starts_with('\\') ? entryPath.substr(1) : entryPath) + name;
-  const ExtractedFile target(module.Extraction->path() + kTempFileName);
+  const ShortString importName(name);
+  // A plain-text description takes its limit and the bytes past it that may finish a character
+  // cut there, so that it is cut as a file on the disk is; a filter reads up to ten times its
+  // limit.
+  const std::optional<int32_t> plainBytes = PlainDescriptionBytes(tree, importName);
+  if (plainBytes == 0) return 0;
   CallbackMessage(ShortString("Extracting " + name + " from " +
                               CutPathToTail(archive.System, ShortString::kMaxLength).str()));
-  const int64_t factor = mask->Module != nullptr ? kFilterOutputFactor : 1;
-  const auto maxBytes =
-      static_cast<int32_t>(std::clamp<int64_t>(int64_t{mask->MaxChars} * factor, 0, INT32_MAX));
+  if (plainBytes && !module.BuiltIn && module.ExtractToBuffer != nullptr) {
+    return importFromMemory(tree, options, stream, archive, member, *plainBytes, headerOffset,
+                            module, importName);
+  }
+  const auto maxBytes = plainBytes
+                            ? *plainBytes
+                            : static_cast<int32_t>(std::clamp<int64_t>(
+                                  int64_t{mask->MaxChars} * kFilterOutputFactor, 0, INT32_MAX));
+  const ExtractedFile target(module.Extraction->path() + kTempFileName);
   if (extractWith(module, archive, member, target.path(), maxBytes, headerOffset) != 0) return 0;
-  return ImportDescription(tree, options, stream, target.path(), ShortString(name));
+  return ImportDescription(tree, options, stream, target.path(), importName);
 }
 
 void LoadArchiveModules(TTreeStruct& tree, const TLocalOptions& options) {
@@ -414,6 +446,7 @@ void FreeArchiveModules(TTreeStruct& tree) {
     delete libraryOf(*module);
     module->Handle = nullptr;
     module->ExtractFile = nullptr;
+    module->ExtractToBuffer = nullptr;
   }
 }
 

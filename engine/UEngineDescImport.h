@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/UTreeStruct.h"
 #include "engine/api/ULocalOptions.h"
@@ -29,5 +31,17 @@ inline constexpr int32_t kMaxPlainDescLength = 65535;
 // fewer than none gives none. Errors of the database stream raise.
 int32_t ImportDescription(TTreeStruct& tree, const TLocalOptions& options, TKFileStream& stream,
                           const std::string& linuxFile, const ShortString& name);
+
+// How many bytes from the start of a file named name ImportDescription reads when it takes the
+// file as plain text: its mask's limit (at most kMaxPlainDescLength) and the bytes that may
+// finish a character cut there; 0 when no mask imports name. None when the mask imports
+// through a loaded filter module, which reads the file itself.
+std::optional<int32_t> PlainDescriptionBytes(const TTreeStruct& tree, const ShortString& name);
+
+// ImportDescription of a file named name of which head holds the first bytes, without a file:
+// the whole file when shorter than PlainDescriptionBytes, else at least that many bytes. The
+// same description as from the file; none when name's mask imports through a filter module.
+int32_t ImportDescriptionText(TTreeStruct& tree, const TLocalOptions& options, TKFileStream& stream,
+                              std::string_view head, const ShortString& name);
 
 }  // namespace vellomar

@@ -56,6 +56,8 @@ class TArchiveModule : public TPlainObject {
   ArchiveModuleKind Kind;
   void* Handle = nullptr;  // null until loaded, like the entry point
   void* ExtractFile = nullptr;
+  // Optional: a library without it has its members extracted through ExtractFile.
+  void* ExtractToBuffer = nullptr;
   bool BuiltIn;
   int32_t SizeLimitMB;  // files above this size are not extracted
   // The private folder its members are extracted into, one file at a time, while the module

@@ -1,4 +1,5 @@
-// The ZIP extraction library: writes the start of one member of a ZIP archive to a new file.
+// The ZIP extraction library: writes the start of one member of a ZIP archive to a new file or
+// to the caller's memory.
 // The member is read from the local header the catalogue recorded, or, when that header names
 // another member (an archive with bytes in front of it, or one changed since), found by name
 // through the central directory. Stored and deflated members are extracted; the old methods
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,10 +134,92 @@ class OpenArchive {
 std::mutex lastArchiveLock;
 OpenArchive lastArchive;
 
+// Where the bytes of the member go: a new file, or the caller's memory. The extraction asks for
+// room, reads into it and hands over what it read.
+class Sink {
+ public:
+  // The member is found and can be read.
+  virtual int32_t open() = 0;
+  // Where the next bytes go, at most wanted of them (wanted is never 0).
+  virtual std::span<char> room(size_t wanted) = 0;
+  // The first count bytes of the last room were read.
+  virtual int32_t put(size_t count) = 0;
+  // The extraction's result; a failed one takes back what the sink made.
+  virtual int32_t finish(int32_t result) = 0;
+
+ protected:
+  ~Sink() = default;
+};
+
+class FileSink final : public Sink {
+ public:
+  FileSink(const char* target, size_t maxBytes)
+      : target_(target), block_(std::clamp<size_t>(maxBytes, 1, kBlockSize)) {}
+
+  int32_t open() override {
+    out_ = ::open(target_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return out_ < 0 ? kZipCannotWrite : kZipExtracted;
+  }
+
+  std::span<char> room(size_t wanted) override {
+    return {block_.data(), std::min(block_.size(), wanted)};
+  }
+
+  int32_t put(size_t count) override {
+    for (size_t done = 0; done < count;) {
+      const ssize_t n = write(out_, block_.data() + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return kZipCannotWrite;
+      done += static_cast<size_t>(n);
+    }
+    return kZipExtracted;
+  }
+
+  int32_t finish(int32_t result) override {
+    if (close(out_) != 0 || result != kZipExtracted) {
+      unlink(target_);
+      return result != kZipExtracted ? result : kZipCannotWrite;
+    }
+    return kZipExtracted;
+  }
+
+ private:
+  const char* target_;
+  int out_ = -1;
+  // Taken before the target is made, so nothing can fail between making and filling it; no
+  // larger than the bytes wanted.
+  std::vector<char> block_;
+};
+
+// The caller's buffer, filled from its start; the extraction never asks for more room than
+// the bytes it may still write.
+class BufferSink final : public Sink {
+ public:
+  explicit BufferSink(char* buffer) : buffer_(buffer) {}
+
+  int32_t open() override { return kZipExtracted; }
+  std::span<char> room(size_t wanted) override { return {buffer_ + written_, wanted}; }
+  int32_t put(size_t count) override {
+    written_ += count;
+    return kZipExtracted;
+  }
+  int32_t finish(int32_t result) override {
+    if (result != kZipExtracted) written_ = 0;
+    return result;
+  }
+
+  size_t written() const { return written_; }
+
+ private:
+  char* buffer_;
+  size_t written_ = 0;
+};
+
+// Finds the member and hands at most maxBytes of its first bytes to the sink.
 class Extraction {
  public:
-  Extraction(int archiveFd, const char* target, int32_t maxBytes)
-      : archiveFd_(archiveFd), target_(target), maxBytes_(static_cast<size_t>(maxBytes)) {}
+  Extraction(int archiveFd, Sink& sink, size_t maxBytes)
+      : archiveFd_(archiveFd), sink_(sink), maxBytes_(maxBytes) {}
 
   int32_t run(const std::string& member, int32_t headerOffset) {
     if (headerOffset >= 0) {
@@ -165,45 +249,40 @@ class Extraction {
  private:
   int32_t copy(archive* reader, archive_entry* entry) {
     if (archive_entry_is_encrypted(entry)) return kZipUnsupported;
-    const int out = open(target_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) return kZipCannotWrite;
-    const int32_t result = copyData(reader, out);
-    if (close(out) != 0 || result != kZipExtracted) {
-      unlink(target_);
-      return result != kZipExtracted ? result : kZipCannotWrite;
-    }
-    return kZipExtracted;
+    if (const int32_t opened = sink_.open(); opened != kZipExtracted) return opened;
+    return sink_.finish(copyData(reader));
   }
 
-  int32_t copyData(archive* reader, int out) {
-    std::vector<char>& block = block_;
-    size_t written = 0;
-    while (written < maxBytes_) {
-      const size_t want = std::min(block.size(), maxBytes_ - written);
-      const la_ssize_t got = archive_read_data(reader, block.data(), want);
+  int32_t copyData(archive* reader) {
+    for (size_t done = 0; done < maxBytes_;) {
+      const std::span<char> room = sink_.room(maxBytes_ - done);
+      const la_ssize_t got = archive_read_data(reader, room.data(), room.size());
       if (got == 0) break;
       if (got < 0) {
         const char* error = archive_error_string(reader);
         return error && std::strstr(error, "Unsupported") ? kZipUnsupported : kZipBadData;
       }
-      for (la_ssize_t done = 0; done < got;) {
-        const ssize_t n = write(out, block.data() + done, static_cast<size_t>(got - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return kZipCannotWrite;
-        done += n;
+      if (const int32_t put = sink_.put(static_cast<size_t>(got)); put != kZipExtracted) {
+        return put;
       }
-      written += static_cast<size_t>(got);
+      done += static_cast<size_t>(got);
     }
     return kZipExtracted;
   }
 
   int archiveFd_;
-  const char* target_;
+  Sink& sink_;
   size_t maxBytes_;
-  // Taken before the target is made, so nothing can fail between making and filling it; no
-  // larger than the bytes wanted.
-  std::vector<char> block_ = std::vector<char>(std::clamp<size_t>(maxBytes_, 1, kBlockSize));
 };
+
+// One extraction at a time, from the archive kept open.
+int32_t extract(const char* archive, const char* member, int32_t headerOffset, Sink& sink,
+                size_t maxBytes) {
+  const std::lock_guard<std::mutex> turn(lastArchiveLock);
+  const int fd = lastArchive.open(archive);
+  if (fd < 0) return kZipCannotOpenArchive;
+  return Extraction(fd, sink, maxBytes).run(comparable(member), headerOffset);
+}
 
 }  // namespace
 
@@ -213,11 +292,29 @@ __attribute__((visibility("default"))) int32_t ExtractFile(const char* archive, 
                                                            const char* target, int32_t maxBytes,
                                                            int32_t headerOffset) {
   if (!archive || !member || !target || !*target || maxBytes < 0) return kZipBadArgument;
-  const std::lock_guard<std::mutex> turn(lastArchiveLock);
-  const int fd = lastArchive.open(archive);
-  if (fd < 0) return kZipCannotOpenArchive;
   try {
-    return Extraction(fd, target, maxBytes).run(comparable(member), headerOffset);
+    FileSink sink(target, static_cast<size_t>(maxBytes));
+    return extract(archive, member, headerOffset, sink, static_cast<size_t>(maxBytes));
+  } catch (...) {
+    return kZipBadData;
+  }
+}
+
+__attribute__((visibility("default"))) int32_t ExtractToBuffer(const char* archive,
+                                                               const char* member, char* buffer,
+                                                               int32_t bufferSize,
+                                                               int32_t headerOffset,
+                                                               int32_t* written) {
+  if (written) *written = 0;
+  if (!archive || !member || !written || bufferSize < 0 || (!buffer && bufferSize > 0)) {
+    return kZipBadArgument;
+  }
+  try {
+    BufferSink sink(buffer);
+    const int32_t result =
+        extract(archive, member, headerOffset, sink, static_cast<size_t>(bufferSize));
+    *written = static_cast<int32_t>(sink.written());
+    return result;
   } catch (...) {
     return kZipBadData;
   }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/UArchiveArc.h"
@@ -18,8 +19,11 @@
 #include "engine/UArchiveRar.h"
 #include "engine/UArchiveZip.h"
 #include "engine/UDBase.h"
+#include "engine/UDescBlock.h"
 #include "engine/UDescriptions.h"
 #include "engine/UEngineMain.h"
+#include "engine/UFilterModules.h"
+#include "engine/UMasks.h"
 #include "engine/UTreeStruct.h"
 #include "engine/UUnAce.h"
 #include "engine/UUnRar.h"
@@ -568,6 +572,88 @@ TEST_F(ArchiveScanTest, MissingOrIncompleteZipLibraryEndsTheScan) {
     }
     EXPECT_EQ(tree_->Root->Count(), 0);
   }
+}
+
+// The text of the description block at offset, whole: the readers show only its first 65000
+// bytes.
+std::string wholeDescription(TKFileStream& stream, int32_t offset) {
+  stream.Seek(static_cast<uint32_t>(offset));
+  std::vector<uint8_t> bytes(stream.GetSize() - static_cast<uint32_t>(offset));
+  stream.ReadExact(bytes.data(), bytes.size());
+  ByteReader r(bytes.data(), bytes.size());
+  const uint32_t length = readDescBlockHead(r, bytes.size(), 11);
+  return std::string(reinterpret_cast<const char*>(bytes.data()) + kDescBlockFixedSize, length);
+}
+
+// A plain-text description is read into memory by the ZIP library, and is what the import of
+// the extracted file gave: with the extraction folder gone, plain masks still describe their
+// members; a filter module, which reads a file, needs it.
+TEST_F(ArchiveScanTest, DescriptionsReadIntoMemoryAreThoseOfTheExtractedFile) {
+  if (!test::haveTool("zip")) GTEST_SKIP() << "zip is not installed";
+  const std::string a98(98, 'a'), a99(99, 'a');
+  struct Case {
+    const char* name;
+    std::string content;
+    std::optional<std::string> description;
+  };
+  const Case cases[] = {
+      // The member is extracted past the limit, so a character across it is left out whole
+      // as it is from a file on the disk, never cut in half.
+      {"half.txt", a99 + "\xc3\xa9tail", a99},
+      // A mask whose module is not loaded reads plain text.
+      {"whole.unl", a99 + "\xc3\xa9tail", a99},
+      {"ctrl.txt", std::string("a\tb\r\nc\0d", 8), "a b\r\nc d"},
+      {"huge.big", std::string(65534, 'y') + "\xe2\x82\xac" + std::string(100, 'y'),
+       std::string(65534, 'y')},
+      {"empty.txt", "", std::nullopt},
+      {"page.htm", "<p>Hello</p>", "Hello"},
+  };
+  for (const Case& c : cases) disk_.file("in/" + std::string(c.name), c.content);
+  ASSERT_TRUE(test::runIn(disk_.at("in"), "zip -q -0 ../stored.zip *"));
+  ASSERT_TRUE(test::runIn(disk_.at("in"), "zip -q -9 ../deflated.zip *"));
+
+  tree_ = TreeStructInit(db_, false);
+  ParseMaskList("*.htm|500|html|", tree_->MaskList, tree_->FilterModules, false);
+  LoadFilterModules(*tree_);
+  ParseMaskList("*.htm|500|html|*.txt|100||*.unl|100|unloaded|*.big|2000000||", tree_->MaskList,
+                tree_->FilterModules, false);
+  LoadArchiveModules(*tree_, db_.LocalOptions);
+  TArchiveModule& zip = *tree_->ArchiveModules.ItemAt(0);
+  ASSERT_EQ(zip.Kind, ArchiveModuleKind::kZipLibrary);
+  ASSERT_NE(zip.ExtractToBuffer, nullptr);
+  const std::string folder = fs::path(zip.Extraction->path()).parent_path();
+  const auto descriptionOf = [&](const ArchivePaths& archive, const TArchiveEntry& entry) {
+    const int32_t offset =
+        ExtractDescription(*tree_, db_.LocalOptions, db_.Stream, archive, entry.Size,
+                           entry.HeaderOffset, zip, entry.Name, entry.Path);
+    return offset == 0 ? std::nullopt : std::optional(wholeDescription(db_.Stream, offset));
+  };
+  for (const char* name : {"stored.zip", "deflated.zip"}) {
+    const ArchivePaths archive{root_ + "\\" + name, disk_.at(name)};
+    TArchiveEntryList entries;
+    ASSERT_TRUE(ReadZipCentral(entries, archive.Linux, 0));
+    for (const TArchiveEntry* entry : entries.Items()) {
+      const Case& c = *std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const Case& c) { return entry->Name == c.name; });
+      fs::rename(folder, folder + ".away");
+      const std::optional<std::string> inMemory = descriptionOf(archive, *entry);
+      fs::rename(folder + ".away", folder);
+      void* const toBuffer = std::exchange(zip.ExtractToBuffer, nullptr);
+      const std::optional<std::string> fromFile = descriptionOf(archive, *entry);
+      zip.ExtractToBuffer = toBuffer;
+      EXPECT_EQ(fromFile, c.description) << name << " " << c.name;
+      if (c.name == std::string("page.htm")) {
+        EXPECT_EQ(inMemory, std::nullopt) << name << ": the filter needs the folder";
+      } else {
+        EXPECT_EQ(inMemory, fromFile) << name << " " << c.name;
+      }
+    }
+  }
+  FreeArchiveModules(*tree_);
+  FreeFilterModules(*tree_);
+  EXPECT_EQ(zip.ExtractFile, nullptr);
+  EXPECT_EQ(zip.ExtractToBuffer, nullptr);
+  EXPECT_TRUE(isEmptyFolder(temp_.path()));
 }
 
 // What two scans of the disk came to, archives off and then on: the message that ended each,

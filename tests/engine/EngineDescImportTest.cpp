@@ -219,6 +219,73 @@ TEST_F(Import, AnUnloadedModuleReadsThePlainText) {
   EXPECT_EQ(imported("a.txt"), "plain");
 }
 
+// The bytes a plain import reads: the limit, at most 65535, and three that may finish a
+// character cut there; nothing without a mask; a loaded filter module reads the file itself.
+TEST_F(Import, PlainDescriptionBytesAreWhatThePlainImportReads) {
+  // unloaded.k32 is named but never loaded, so its mask reads plain text.
+  useTable("*.htm|500|fewer|");
+  ParseMaskList("*.htm|500|fewer|*.txt|100||*.big|2000000||*.unl|100|unloaded|*.none|0||",
+                tree.MaskList, tree.FilterModules, false);
+  const struct {
+    const char* name;
+    std::optional<int32_t> bytes;
+  } cases[] = {
+      {"a.txt", 103}, {"a.big", 65538},        {"a.unl", 103}, {"a.none", 0},
+      {"a.doc", 0},   {"a.htm", std::nullopt}, {"a.TXT", 103},  // masks ignore case
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlainDescriptionBytes(tree, c.name), c.bytes) << c.name;
+  }
+}
+
+// The import of a file's first bytes gives what the import of the file gives, whether it has
+// just the bytes PlainDescriptionBytes asks for or the whole file.
+TEST_F(Import, TheFirstBytesOfAFileGiveItsDescription) {
+  useTable("*.txt|100||*.big|2000000||*.htm|500|fewer|");
+  const std::string a98(98, 'a'), a99(99, 'a');
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"two.txt", a99 + "\xc3\xa9tail"},
+      {"three.txt", a98 + "\xe2\x82\xac"},
+      {"four.txt", a98 + "\xf0\x9f\x98\x80z"},
+      {"whole.txt", a98 + "\xc3\xa9z"},
+      {"ends.txt", a99 + "\xc3"},
+      {"short.txt", "ab\xc3"},
+      {"latin1.txt", a99 + "\xe9zz"},
+      {"ctrl.txt", std::string("a\tb\r\nc\0d\x1f\x7f", 10)},
+      {"empty.txt", ""},
+      {"blank.txt", "\x01"},
+      {"huge.big", std::string(65534, 'y') + "\xe2\x82\xac" + std::string(10, 'y')},
+      {"exact.big", std::string(65535, 'y') + "\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    file(c.name, c.content);
+    const std::optional<std::string> fromFile = imported(c.name);
+    const std::optional<int32_t> wanted = PlainDescriptionBytes(tree, c.name);
+    ASSERT_TRUE(wanted) << c.name;
+    for (const std::string& head : {c.content.substr(0, static_cast<size_t>(*wanted)), c.content}) {
+      const uint32_t end = database.GetSize();
+      const int32_t offset = ImportDescriptionText(tree, options, database, head, c.name);
+      EXPECT_EQ(offset == 0 ? std::nullopt : std::optional(blockText(offset)), fromFile)
+          << c.name << " from " << head.size() << " bytes";
+      if (offset != 0) {
+        EXPECT_EQ(static_cast<uint32_t>(offset), end) << c.name;
+      }
+    }
+  }
+  EXPECT_EQ(imported("two.txt"), a99) << "not vacuous: the cut is the file import's";
+  // A filter module reads a file; its bytes alone give nothing.
+  EXPECT_EQ(ImportDescriptionText(tree, options, database, "<p>text</p>", "a.htm"), 0);
+  options.ScanDesc = false;
+  EXPECT_EQ(ImportDescriptionText(tree, options, database, "text", "a.txt"), 0);
+  options.ScanDesc = true;
+  CallbackRecorder recorder;
+  CallbackRecorder::abortAnswer() = true;
+  EXPECT_EQ(ImportDescriptionText(tree, options, database, "text", "a.txt"), 0);
+}
+
 TEST_F(Import, ATemporaryFileIsNamedWholeAndItsNameChoosesTheMask) {
   useTable("*.txt|500||*.cut|100||");
   const std::string extracted = file("x1234.tmp", std::string(150, 'e'));

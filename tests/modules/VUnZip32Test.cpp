@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,9 +21,40 @@ namespace fs = std::filesystem;
 using test::archiveFixture;
 using test::Bytes;
 
-ZipExtractFileProc extractFile() {
+const SharedLibrary& vunzip32() {
   static const SharedLibrary library = SharedLibrary::load(test::standInFolder() + "VUnZip32.dll");
-  return reinterpret_cast<ZipExtractFileProc>(library.symbol("ExtractFile"));
+  return library;
+}
+
+ZipExtractFileProc extractFile() {
+  return reinterpret_cast<ZipExtractFileProc>(vunzip32().symbol("ExtractFile"));
+}
+
+ZipExtractToBufferProc extractToBufferProc() {
+  return reinterpret_cast<ZipExtractToBufferProc>(vunzip32().symbol("ExtractToBuffer"));
+}
+
+struct BufferExtraction {
+  int32_t result;
+  std::string bytes;  // the bytes written as the count tells
+};
+
+// ExtractToBuffer into a buffer of bufferSize bytes with a guard behind it, checked to be left
+// as it was; the count written is checked to lie inside the buffer, 0 on a failure.
+BufferExtraction extractToBuffer(const std::string& archive, const std::string& member,
+                                 int32_t bufferSize, int32_t headerOffset) {
+  constexpr size_t kGuard = 64;
+  const size_t size = static_cast<size_t>(std::max(bufferSize, 0));
+  std::string buffer(size + kGuard, '\xA5');
+  int32_t written = -1;
+  const int32_t result = extractToBufferProc()(archive.c_str(), member.c_str(), buffer.data(),
+                                               bufferSize, headerOffset, &written);
+  EXPECT_EQ(buffer.substr(size), std::string(kGuard, '\xA5')) << member << ": written past";
+  EXPECT_TRUE(written >= 0 && static_cast<size_t>(written) <= size) << member << ": " << written;
+  if (result != kZipExtracted) {
+    EXPECT_EQ(written, 0) << member << ": a failure reports nothing written";
+  }
+  return {result, buffer.substr(0, std::clamp<size_t>(static_cast<size_t>(written), 0, size))};
 }
 
 // The local header offset of each member, by its stored name.
@@ -104,6 +136,123 @@ TEST_F(ZipFolder, ExtractsStoredAndDeflatedMembersFromTheirHeadersOrByName) {
   }
 }
 
+TEST_F(ZipFolder, ExtractsTheStartOfStoredAndDeflatedMembersIntoABuffer) {
+  ASSERT_NE(extractToBufferProc(), nullptr);
+  for (const std::string archive : {"deflated.zip", "stored.zip"}) {
+    const std::string path = folder_.at(archive);
+    const std::map<std::string, int32_t> offsets = localHeaders(test::fileBytes(path));
+    for (const auto& [name, content] : files_) {
+      const int32_t offset = offsets.at(name);
+      // At its header, found by name past a wrong offset, or with no header known.
+      for (const int32_t at : {offset, offset == 0 ? offset + 1 : 0, -1}) {
+        // Nothing, a byte, less than the shortest, past a block of the library, whole.
+        for (const int32_t size : {0, 1, 15, 65536 + 7, 100000}) {
+          const BufferExtraction got = extractToBuffer(path, backslashes(name), size, at);
+          EXPECT_EQ(got.result, kZipExtracted)
+              << archive << " " << name << " " << at << " " << size;
+          EXPECT_EQ(got.bytes, content.substr(0, static_cast<size_t>(size)))
+              << archive << " " << name << " " << at << " " << size;
+        }
+      }
+    }
+  }
+}
+
+// Both entry points read the member alike and answer a failure alike; the file extraction
+// leaves no target behind.
+TEST_F(ZipFolder, FailuresAnswerWithAnErrorAndLeaveNoTarget) {
+  const std::string deflated = folder_.at("deflated.zip");
+  Bytes damaged = test::fileBytes(deflated);
+  const int32_t readMe = localHeaders(damaged).at("docs/Read.Me");
+  for (size_t i = 100; i < 400; ++i) damaged[static_cast<size_t>(readMe) + i] ^= 0x5A;
+  const std::string damagedPath = test::writeBytes(folder_, "damaged.zip", damaged);
+  // Cut inside the data of the member, the central directory lost.
+  Bytes cutBytes = test::fileBytes(folder_.at("stored.zip"));
+  const int32_t storedReadMe = localHeaders(cutBytes).at("docs/Read.Me");
+  cutBytes.resize(static_cast<size_t>(storedReadMe) + 500);
+  const std::string cut = test::writeBytes(folder_, "cut.zip", cutBytes);
+  const std::string notZip =
+      test::writeBytes(folder_, "text.zip", test::textBytes("not an archive"));
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string member;
+    int32_t offset;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"a missing archive", folder_.at("missing.zip"), "FILE_ID.DIZ", 0, kZipCannotOpenArchive},
+      {"a folder", folder_.path(), "FILE_ID.DIZ", 0, kZipCannotOpenArchive},
+      {"not an archive", notZip, "FILE_ID.DIZ", 0, kZipCannotOpenArchive},
+      {"a missing member", deflated, "docs\\Missing.txt", readMe, kZipNoSuchMember},
+      {"a folder member", deflated, "docs", readMe, kZipNoSuchMember},
+      {"damaged deflate data", damagedPath, "docs\\Read.Me", readMe, kZipBadData},
+      {"data cut short", cut, "docs\\Read.Me", storedReadMe, kZipBadData},
+      {"an encrypted member", folder_.at("encrypted.zip"), "FILE_ID.DIZ", readMe, kZipUnsupported},
+      {"an old method", archiveFixture("Zip.shrink.zip"), "TECT.TXT", 0, kZipUnsupported},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(extractToBuffer(c.archive, c.member, 100000, c.offset).result, c.result) << c.what;
+    EXPECT_EQ(
+        extractFile()(c.archive.c_str(), c.member.c_str(), target().c_str(), 100000, c.offset),
+        c.result)
+        << c.what;
+    EXPECT_FALSE(fs::exists(target())) << c.what;
+  }
+  EXPECT_EQ(extractFile()(nullptr, "a", target().c_str(), 1, 0), kZipBadArgument);
+  EXPECT_EQ(extractFile()(deflated.c_str(), nullptr, target().c_str(), 1, 0), kZipBadArgument);
+  EXPECT_EQ(extractFile()(deflated.c_str(), "FILE_ID.DIZ", nullptr, 1, 0), kZipBadArgument);
+  EXPECT_EQ(extractFile()(deflated.c_str(), "FILE_ID.DIZ", "", 1, 0), kZipBadArgument);
+  EXPECT_EQ(extractFile()(deflated.c_str(), "FILE_ID.DIZ", target().c_str(), -1, 0),
+            kZipBadArgument);
+  EXPECT_FALSE(fs::exists(target()));
+  // The bytes a cut member still holds come out when no more are asked for.
+  EXPECT_EQ(extractToBuffer(cut, "docs\\Read.Me", 400, storedReadMe).bytes,
+            files_.at("docs/Read.Me").substr(0, 400));
+
+  const auto call = [](const char* archive, const char* member, char* buffer, int32_t size,
+                       int32_t* written) {
+    return extractToBufferProc()(archive, member, buffer, size, 0, written);
+  };
+  char buffer[8] = {};
+  int32_t written = -1;
+  EXPECT_EQ(call(nullptr, "FILE_ID.DIZ", buffer, 8, &written), kZipBadArgument);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(call(deflated.c_str(), nullptr, buffer, 8, &written), kZipBadArgument);
+  EXPECT_EQ(call(deflated.c_str(), "FILE_ID.DIZ", buffer, 8, nullptr), kZipBadArgument);
+  EXPECT_EQ(call(deflated.c_str(), "FILE_ID.DIZ", nullptr, 8, &written), kZipBadArgument);
+  for (const int32_t negative : {-1, INT32_MIN}) {
+    EXPECT_EQ(call(deflated.c_str(), "FILE_ID.DIZ", buffer, negative, &written), kZipBadArgument);
+  }
+  EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0')) << "nothing written on a bad argument";
+  // No room at all still finds the member.
+  written = -1;
+  EXPECT_EQ(call(deflated.c_str(), "FILE_ID.DIZ", nullptr, 0, &written), kZipExtracted);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(call(deflated.c_str(), "docs\\Missing.txt", nullptr, 0, &written), kZipNoSuchMember);
+}
+
+// An archive cut anywhere gives each member whole or an error, never bytes it does not hold.
+TEST_F(ZipFolder, ABufferFromAnArchiveCutAnywhereHoldsOnlyTheMember) {
+  for (const std::string archive : {"deflated.zip", "stored.zip"}) {
+    const Bytes whole = test::fileBytes(folder_.at(archive));
+    const std::map<std::string, int32_t> offsets = localHeaders(whole);
+    const size_t step = archive == "stored.zip" ? 211 : 7;
+    for (size_t length = 0; length < whole.size(); length += step) {
+      const std::string path =
+          test::writeBytes(folder_, "cut.zip", Bytes(whole.begin(), whole.begin() + length));
+      for (const auto& [name, content] : files_) {
+        for (const int32_t at : {offsets.at(name), -1}) {
+          const BufferExtraction got = extractToBuffer(path, name, 100000, at);
+          if (got.result == kZipExtracted) {
+            EXPECT_EQ(got.bytes, content) << archive << " cut at " << length << ": " << name;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The catalogue lists a member without its empty, "." and ".." parts; it is found by that
 // name.
 TEST(VUnZip32, FindsAMemberStoredWithDotPartsByItsListedName) {
@@ -176,44 +325,6 @@ TEST_F(ZipFolder, WritesAtMostMaxBytes) {
     EXPECT_EQ(test::contentOf(target()),
               files_.at("docs/Read.Me").substr(0, static_cast<size_t>(maxBytes)));
   }
-}
-
-TEST_F(ZipFolder, FailuresAnswerWithAnErrorAndLeaveNoTarget) {
-  const std::string deflated = folder_.at("deflated.zip");
-  Bytes damaged = test::fileBytes(deflated);
-  const int32_t readMe = localHeaders(damaged).at("docs/Read.Me");
-  for (size_t i = 100; i < 400; ++i) damaged[static_cast<size_t>(readMe) + i] ^= 0x5A;
-  const std::string damagedPath = test::writeBytes(folder_, "damaged.zip", damaged);
-  const std::string notZip =
-      test::writeBytes(folder_, "text.zip", test::textBytes("not an archive"));
-  struct Case {
-    const char* what;
-    std::string archive;
-    std::string member;
-    int32_t result;
-  };
-  const Case cases[] = {
-      {"a missing archive", folder_.at("missing.zip"), "FILE_ID.DIZ", kZipCannotOpenArchive},
-      {"a folder", folder_.path(), "FILE_ID.DIZ", kZipCannotOpenArchive},
-      {"not an archive", notZip, "FILE_ID.DIZ", kZipCannotOpenArchive},
-      {"a missing member", deflated, "docs\\Missing.txt", kZipNoSuchMember},
-      {"a folder member", deflated, "docs", kZipNoSuchMember},
-      {"damaged deflate data", damagedPath, "docs\\Read.Me", kZipBadData},
-      {"an encrypted member", folder_.at("encrypted.zip"), "FILE_ID.DIZ", kZipUnsupported},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(extractFile()(c.archive.c_str(), c.member.c_str(), target().c_str(), 100000, readMe),
-              c.result)
-        << c.what;
-    EXPECT_FALSE(fs::exists(target())) << c.what;
-  }
-  EXPECT_EQ(extractFile()(nullptr, "a", target().c_str(), 1, 0), kZipBadArgument);
-  EXPECT_EQ(extractFile()(deflated.c_str(), nullptr, target().c_str(), 1, 0), kZipBadArgument);
-  EXPECT_EQ(extractFile()(deflated.c_str(), "FILE_ID.DIZ", nullptr, 1, 0), kZipBadArgument);
-  EXPECT_EQ(extractFile()(deflated.c_str(), "FILE_ID.DIZ", "", 1, 0), kZipBadArgument);
-  EXPECT_EQ(extractFile()(deflated.c_str(), "FILE_ID.DIZ", target().c_str(), -1, 0),
-            kZipBadArgument);
-  EXPECT_FALSE(fs::exists(target()));
 }
 
 TEST_F(ZipFolder, NeverWritesThroughAnExistingFileOrLink) {
