@@ -15,6 +15,8 @@ constexpr size_t kReadAhead = 64 * 1024;
 // with each fill up to kReadAhead.
 constexpr size_t kFirstReadAhead = 4 * 1024;
 constexpr size_t kWriteBehind = 64 * 1024;
+// The bytes a new file is written between two starts of their way to the disk.
+constexpr size_t kWritebackStep = 8 * 1024 * 1024;
 constexpr uint32_t kMaxPosition = std::numeric_limits<uint32_t>::max();
 
 constexpr int kAccessError = -1;
@@ -54,6 +56,7 @@ void TKFileStream::Init(std::string_view name, int mode) {
   checkBounds_ = false;
   modified_ = false;
   keepArchiveBit_ = true;
+  notSent_ = 0;
   openedTime_.reset();
   fileName_ = name;
   bufferLength_ = 0;
@@ -169,7 +172,9 @@ void TKFileStream::Write(const void* data, size_t n) {
   if (gathers(n)) {
     if (gathered_.empty()) gatheredStart_ = position_;
     gathered_.insert(gathered_.end(), bytes, bytes + n);
-  } else if (!file_.writeAt(position_, data, n)) {
+  } else if (file_.writeAt(position_, data, n)) {
+    wroteOut(n);
+  } else {
     Error(kWriteError);
   }
   updateBuffer(position_, bytes, n);
@@ -184,9 +189,21 @@ bool TKFileStream::gathers(size_t n) const {
 
 void TKFileStream::WriteOut() {
   if (gathered_.empty()) return;
-  const bool written = file_.writeAt(gatheredStart_, gathered_.data(), gathered_.size());
+  const size_t n = gathered_.size();
+  const bool written = file_.writeAt(gatheredStart_, gathered_.data(), n);
   gathered_.clear();
   if (!written) Error(kWriteError);
+  wroteOut(n);
+}
+
+void TKFileStream::wroteOut(size_t n) {
+  // A file made new (an export) is written once, from its start to its end: it is sent toward
+  // the disk as it grows, so that its flush at the end waits for little.
+  if (mode_ != kModeCreate) return;
+  notSent_ += n;
+  if (notSent_ < kWritebackStep) return;
+  notSent_ = 0;
+  file_.startWriteback();
 }
 
 size_t TKFileStream::fromBuffer(uint64_t offset, uint8_t* out, size_t n) const {

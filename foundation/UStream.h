@@ -92,6 +92,7 @@ class TKFileStream {
   void fillBuffer(uint64_t offset);
   void updateBuffer(uint64_t offset, const uint8_t* data, size_t n);
   bool gathers(size_t n) const;
+  void wroteOut(size_t n);
 
   PlatformFile file_;
   int status_ = 0;
@@ -101,6 +102,7 @@ class TKFileStream {
   bool checkBounds_ = false;
   bool modified_ = false;
   bool syncDeferred_ = false;
+  size_t notSent_ = 0;  // bytes of a new file written since its last start toward the disk
   bool readAheadOn_ = true;
   // Off for read/write: a stream that was not modified puts back the modification time found
   // at open, as the file was (an archive attribute does not exist here).

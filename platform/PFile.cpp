@@ -132,6 +132,10 @@ bool PlatformFile::flush() {
   return ::fsync(fd_) == 0 || errno == EINVAL;
 }
 
+void PlatformFile::startWriteback() {
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 std::optional<FileTime> PlatformFile::modificationTime() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;

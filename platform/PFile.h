@@ -59,6 +59,9 @@ class PlatformFile {
   bool writeAt(uint64_t offset, const void* data, size_t n);
   // Puts written data on the disk.
   bool flush();
+  // Starts putting the data written so far on the disk, without waiting: a later flush then
+  // waits only for what is still on its way. Only a hint; nothing is told of its failure.
+  void startWriteback();
 
   std::optional<FileTime> modificationTime() const;
   // Leaves the access time alone.
