@@ -395,28 +395,28 @@ int32_t ExtractDescription(TTreeStruct& tree, const TLocalOptions& options, TKFi
                            const TArchiveModule& module, const std::string& name,
                            const std::string& entryPath) {
   if (!options.ScanDesc || CallbackAbort()) return 0;
-  if (aboveSizeLimit(module, entrySize)) return 0;
-  const TMaskItem* mask = FindMatchingMask(tree.MaskList, name, false, true);
-  if (mask == nullptr) return 0;
-  if (!module.Extraction) return 0;
-  const std::string member =
-      std::string(entryPath.starts_with('\\') ? entryPath.substr(1) : entryPath) + name;
+  if (aboveSizeLimit(module, entrySize) || !module.Extraction) return 0;
   const ShortString importName(name);
   // A plain-text description takes its limit and the bytes past it that may finish a character
-  // cut there, so that it is cut as a file on the disk is; a filter reads up to ten times its
-  // limit.
+  // cut there, so that it is cut as a file on the disk is; 0 when no mask imports the member,
+  // none when its mask's filter module does.
   const std::optional<int32_t> plainBytes = PlainDescriptionBytes(tree, importName);
   if (plainBytes == 0) return 0;
+  const std::string member =
+      std::string(entryPath.starts_with('\\') ? entryPath.substr(1) : entryPath) + name;
   CallbackMessage(ShortString("Extracting " + name + " from " +
                               CutPathToTail(archive.System, ShortString::kMaxLength).str()));
   if (plainBytes && !module.BuiltIn && module.ExtractToBuffer != nullptr) {
     return importFromMemory(tree, options, stream, archive, member, *plainBytes, headerOffset,
                             module, importName);
   }
-  const auto maxBytes = plainBytes
-                            ? *plainBytes
-                            : static_cast<int32_t>(std::clamp<int64_t>(
-                                  int64_t{mask->MaxChars} * kFilterOutputFactor, 0, INT32_MAX));
+  // The filter module of the member's mask reads up to ten times its limit.
+  const int32_t maxBytes =
+      plainBytes ? *plainBytes
+                 : static_cast<int32_t>(std::clamp<int64_t>(
+                       int64_t{FindMatchingMask(tree.MaskList, name, false, true)->MaxChars} *
+                           kFilterOutputFactor,
+                       0, INT32_MAX));
   const ExtractedFile target(module.Extraction->path() + kTempFileName);
   if (extractWith(module, archive, member, target.path(), maxBytes, headerOffset) != 0) return 0;
   return ImportDescription(tree, options, stream, target.path(), importName);

@@ -952,8 +952,8 @@ void ExportFoundFile(TDBaseExport& e, const TDiskData& disk, const TFolderData& 
   setFiltered(e, kVarDiskName, disk.DiskName);
   setFiltered(e, kVarFolderName, folder.Name);
   // Collected as a folder's file is, outside any walk; a single line needs no order.
-  collectValues(e, entry, e.Folder);
-  setFileValues(e, e.Folder.Files.front(), e.Folder.Text);
+  const ExportFolderFile& file = collectValues(e, entry, e.Folder);
+  setFileValues(e, file, e.Folder.Text);
   clearFolderFiles(e);
   // As the found-files window shows a found disk name: neither size nor date.
   if ((entry.Data.Attr & kAttrFolder) == 0 && entry.Data.Size == 0 && entry.Data.DateTime == 0) {

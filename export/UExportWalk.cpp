@@ -44,14 +44,19 @@ TExportWalk::~TExportWalk() {
   writer_.join();
 }
 
+template <typename Record>
+void TExportWalk::recordWith(Batch::Kind what, std::vector<Record>& records, const Record& kept) {
+  record(what, static_cast<uint32_t>(records.size()));
+  records.push_back(kept);
+}
+
 void TExportWalk::progress(bool& abort) {
   raiseFailure();
   if (progress_) progress_(abort);
 }
 
 void TExportWalk::databaseBegin(const TDatabaseData& database) {
-  record(Batch::Kind::kDatabaseBegin, static_cast<uint32_t>(filling_->Databases.size()));
-  filling_->Databases.push_back(database);
+  recordWith(Batch::Kind::kDatabaseBegin, filling_->Databases, database);
 }
 
 // The walk's progress once more when everything is written: the last the walk reported came
@@ -65,8 +70,7 @@ void TExportWalk::databaseEnd() {
 }
 
 void TExportWalk::diskBegin(const TDiskData& disk) {
-  record(Batch::Kind::kDiskBegin, static_cast<uint32_t>(filling_->Disks.size()));
-  filling_->Disks.push_back(disk);
+  recordWith(Batch::Kind::kDiskBegin, filling_->Disks, disk);
 }
 
 void TExportWalk::diskEnd() {
@@ -74,8 +78,7 @@ void TExportWalk::diskEnd() {
 }
 
 void TExportWalk::folderBegin(const TFolderData& folder) {
-  record(Batch::Kind::kFolderBegin, static_cast<uint32_t>(filling_->Folders.size()));
-  filling_->Folders.push_back(folder);
+  recordWith(Batch::Kind::kFolderBegin, filling_->Folders, folder);
 }
 
 // A batch ends only where a folder does, so that a folder's files are never split.

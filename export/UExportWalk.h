@@ -67,6 +67,9 @@ class TExportWalk : public TWalkSink {
   };
 
   void record(Batch::Kind what, uint32_t index);
+  // An event whose record is kept among the batch's records of its kind.
+  template <typename Record>
+  void recordWith(Batch::Kind what, std::vector<Record>& records, const Record& kept);
   // Hands the filled batch to the writing thread, raising its failure.
   void handOver();
   // Waits until the writing thread has written all it was handed.
