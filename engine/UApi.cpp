@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -389,14 +390,23 @@ bool ApiRenameDisk(TDBase* handle, int32_t index, const ShortString& newName, bo
 }
 
 bool ApiScanDisk(TDBase* handle, std::string_view path, const ShortString& diskName,
-                 const ShortString& volumeLabel) {
+                 const ShortString& volumeLabel, std::string* errorText) {
   TDBase& db = requireDBase(handle);
   db.Trees.Current.reset();
   db.Trees.Current = TreeStructInit(db, false);
   return WritingTo(db, [&] {
-    return ScanDiskToTree(*db.Trees.Current, db.Trees.Second.get(), db.LocalOptions, path, diskName,
-                          volumeLabel);
+    try {
+      return ScanDiskToTree(*db.Trees.Current, db.Trees.Second.get(), db.LocalOptions, path,
+                            diskName, volumeLabel);
+    } catch (const EScanNotAccessible& refusal) {
+      if (errorText != nullptr) *errorText = refusal.what();
+      return false;
+    }
   });
+}
+
+std::string ApiScanAccessRefusal(std::string_view path) {
+  return ScanAccessRefusal(path);
 }
 
 void ApiFreeTreeStruct(TDBase* handle) {

@@ -1,7 +1,9 @@
 #include "engine/UEngineMain.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -55,6 +57,20 @@ int32_t kilobytes(uint64_t bytes) {
 
 bool isAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "D:" or "D:\": the whole drive.
+bool isDriveRoot(std::string_view path) {
+  return (path.size() == 2 || (path.size() == 3 && path[2] == '\\')) && isAsciiLetter(path[0]) &&
+         path[1] == ':';
+}
+
+// linuxRoot: the path as the system names it, when a drive holds it.
+std::string notAccessibleText(std::string_view path, const std::optional<std::string>& linuxRoot,
+                              int error) {
+  if (isDriveRoot(path)) return "Drive " + std::string(path.substr(0, 2)) + " is not accessible.";
+  return "Folder " + linuxRoot.value_or(std::string(path)) +
+         " is not accessible: " + std::strerror(error) + ".";
 }
 
 void endWithBackslash(std::string& path) {
@@ -176,6 +192,10 @@ bool DiskScan::ScanFolderTree(TDirCollection& node, const ScanPlace& place,
   }
   ScanFolderContents contents;
   if (opened) contents = readScanFolder(folder, volume_);
+  // A root listed only in part would save a disk that looks whole.
+  if (depth == 0 && folder.error() != 0) {
+    throw EScanNotAccessible(notAccessibleText(place.Path, place.LinuxPath, folder.error()));
+  }
   if (depth >= kMaxHeldFolders) folder.close();
   // Sized to the folders read: the collection's own growth step would give every small folder
   // a hundred slots, near half the tree's memory.
@@ -391,12 +411,15 @@ class ArchiveModulesLoaded {
 bool scanTree(TTreeStruct& tree, TTreeStruct* previous, const TLocalOptions& options,
               std::string_view path) {
   const std::optional<std::string> linuxRoot = toLinuxPath(std::string(path));
-  fillDriveDetails(tree.DiskInfo, path, linuxRoot);
   FindSearch rootFolder;
-  const bool opened = linuxRoot && rootFolder.openAt(*linuxRoot);
-  DiskScan scan(tree, previous, options, opened ? scanVolumeOf(rootFolder) : ScanVolume{});
+  if (!linuxRoot || !rootFolder.openAt(*linuxRoot)) {
+    throw EScanNotAccessible(
+        notAccessibleText(path, linuxRoot, linuxRoot ? rootFolder.error() : ENOENT));
+  }
+  fillDriveDetails(tree.DiskInfo, path, linuxRoot);
+  DiskScan scan(tree, previous, options, scanVolumeOf(rootFolder));
   rootFolder.close();
-  const ScanPlace root{std::string(path), linuxRoot.value_or(std::string())};
+  const ScanPlace root{std::string(path), *linuxRoot};
   if (!scan.ScanFolderTree(*tree.Root, root, nullptr, 0)) return false;
   CallbackPercent(2, 0);
   const FilterModulesLoaded filters(tree);
@@ -405,6 +428,12 @@ bool scanTree(TTreeStruct& tree, TTreeStruct* previous, const TLocalOptions& opt
 }
 
 }  // namespace
+
+std::string ScanAccessRefusal(std::string_view path) {
+  const std::optional<std::string> linuxRoot = toLinuxPath(std::string(path));
+  const int error = linuxRoot ? folderReadError(*linuxRoot) : ENOENT;
+  return error != 0 ? notAccessibleText(path, linuxRoot, error) : std::string();
+}
 
 bool ScanDiskToTree(TTreeStruct& tree, TTreeStruct* previous, const TLocalOptions& options,
                     std::string_view path, const ShortString& diskName,

@@ -1,6 +1,7 @@
 #include "platform/PFind.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/msdos_fs.h>
@@ -151,9 +152,13 @@ bool FindSearch::openChild(const FindSearch& parent, const std::string& name) {
 }
 
 bool FindSearch::openFd(int fd, const FindSearch* parent) {
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   struct statx st {};
   if (!statEntry(fd, "", AT_EMPTY_PATH, st)) {
+    error_ = errno;
     ::close(fd);
     return false;
   }
@@ -175,6 +180,7 @@ bool FindSearch::fill() {
   const ssize_t got = getdents64(fd_, buffer_.get(), kFolderBufferSize);
   if (got <= 0) {
     // The end, or a folder that cannot be read on: nothing more, and the buffer goes.
+    if (got < 0) error_ = errno;
     buffer_.reset();
     return false;
   }
@@ -212,6 +218,14 @@ void FindSearch::close() {
   mountId_ = 0;
   fat_ = false;
   caseInsensitive_ = false;
+  error_ = 0;
+}
+
+int folderReadError(const std::string& linuxFolder) {
+  FindSearch folder;
+  FindEntry entry;
+  if (folder.openAt(linuxFolder)) folder.next(entry);
+  return folder.error();
 }
 
 std::optional<FindEntry> findEntryAt(const std::string& linuxPath, Links links) {

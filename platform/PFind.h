@@ -54,16 +54,19 @@ class FindSearch {
   FindSearch& operator=(const FindSearch&) = delete;
 
   // "D:\photos", "D:\photos\" or "D:\photos\*.*" (every entry). False when the folder cannot be
-  // read.
+  // opened.
   bool open(const std::string& systemFolder, const DriveTable& table = processDriveTable());
   bool openAt(const std::string& linuxFolder);
   // The subfolder name of the open folder parent, reached through parent's descriptor and never
   // through a link, so a walk needs no path of any length.
   bool openChild(const FindSearch& parent, const std::string& name);
   bool isOpen() const { return fd_ >= 0; }
-  // False at the end.
+  // False at the end, also when the folder cannot be read on.
   bool next(FindEntry& entry, FindWanted wanted = FindWanted::kAll);
   void close();
+  // The system's error number of a failed open or read (EACCES, EIO, ESTALE...); 0 while none
+  // failed, so after next() answered false it tells a folder read to its end from one cut short.
+  int error() const { return error_; }
 
   // Of the folder itself.
   uint64_t device() const { return device_; }
@@ -85,7 +88,12 @@ class FindSearch {
   uint64_t mountId_ = 0;
   bool fat_ = false;
   bool caseInsensitive_ = false;
+  int error_ = 0;
 };
+
+// 0 when the folder opens and its entries can be read, else the system's error number: what a
+// scan checks of its root before it begins.
+int folderReadError(const std::string& linuxFolder);
 
 enum class Links : uint8_t {
   kKeep,    // describe the link itself, as a search lists it

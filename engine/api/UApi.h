@@ -122,9 +122,14 @@ bool ApiDeleteSelectedDisks(TDBase* handle);
 bool ApiRenameDisk(TDBase* handle, int32_t index, const ShortString& newName, bool undelete);
 // Scans the drive or folder at path into a new current tree, carrying over from the second
 // tree when one is loaded (the disk's former version). The path may be longer than a record
-// holds: the disk keeps it cut to its tail.
+// holds: the disk keeps it cut to its tail. False when stopped through the abort callback, or
+// when the root cannot be opened and read: then with ApiScanAccessRefusal's text in errorText,
+// before anything is written.
 bool ApiScanDisk(TDBase* handle, std::string_view path, const ShortString& diskName,
-                 const ShortString& volumeLabel);
+                 const ShortString& volumeLabel, std::string* errorText = nullptr);
+// Why a scan of path cannot begin: "Drive D: is not accessible." for a drive's root, else the
+// folder as the system names it and the system's reason; empty when its root opens and reads.
+std::string ApiScanAccessRefusal(std::string_view path);
 
 // ---- Trees, folder nodes and file lists ----
 

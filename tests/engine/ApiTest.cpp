@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/DBaseImage.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FolderReadFault.h"
 #include "tests/support/SearchFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -246,6 +249,31 @@ void withFileSizeLimit(uint64_t limit, const std::function<void()>& body) {
   body();
 }
 
+// body's answer as an ordinary user, whom a folder's mode stops: in a child process as nobody
+// when this one is root, else here.
+std::string asOrdinaryUser(const std::function<std::string()>& body) {
+  if (::geteuid() != 0) return body();
+  constexpr uid_t kNobody = 65534;
+  int channel[2];
+  if (::pipe(channel) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    const std::string answer =
+        ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? body() : "still root";
+    const ssize_t written = ::write(channel[1], answer.data(), answer.size());
+    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string answer;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return answer;
+}
+
 class ApiDiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -321,6 +349,14 @@ class ApiDiskTest : public ::testing::Test {
       names.push_back(name.str());
     }
     return names;
+  }
+
+  // The file as read again holds the disk "Old" alone, with its file old.txt.
+  void expectOldDiskAlone() {
+    reopen();
+    EXPECT_EQ(diskNames(), std::vector<std::string>{"Old"});
+    ASSERT_TRUE(ApiGoToDisk(db_, 0));
+    EXPECT_EQ(lineNamed("old.txt").Data.Size, 1);
   }
 
   test::TempFolder disk_{"apidisk"};
@@ -472,10 +508,97 @@ TEST_F(ApiDiskTest, AbortedScanLeavesTheStoredDisksAsTheyWere) {
   EXPECT_EQ(ApiGetRootDirCol(db_)->Dir.Data.FileListOffset, 0);
   EXPECT_GT(test::contentOf(dbPath_).size(), sizeBefore) << "the root's list was written";
   ApiFreeTreeStruct(db_);
-  reopen();
-  EXPECT_EQ(diskNames(), std::vector<std::string>{"Old"});
+  expectOldDiskAlone();
+}
+
+// A disk whose root cannot be opened or read is not accessible: the scan and the rescan are
+// refused with the system's reason before anything is written, and the catalogued disk stays.
+TEST_F(ApiDiskTest, UnreadableRootIsRefusedAndTheCatalogueLeftAsItWas) {
+  disk_.file("old.txt", "1");
+  ASSERT_TRUE(scanNew("Old"));
+  const std::string before = test::contentOf(dbPath_);
+  // Both answers, one per line, as the user would be told.
+  const auto refusals = [this](const std::string& path) {
+    std::string scanText;
+    if (ApiScanDisk(db_, path, "New", "LABEL", &scanText)) return std::string("scanned");
+    const bool empty = ApiDirColCount(ApiGetRootDirCol(db_)) == 0;
+    ApiFreeTreeStruct(db_);
+    ShortString name("Old");
+    int32_t index = -1;
+    if (!ApiFindDisk(db_, name, index) || !ApiLoadOldDisk(db_, index)) return std::string("lost");
+    std::string rescanText;
+    const bool rescanned = ApiScanDisk(db_, path, "Old", "LABEL", &rescanText);
+    ApiFreeTreeStruct(db_);
+    ApiFreeOldTreeStruct(db_);
+    if (rescanned || !empty) return std::string("rescanned");
+    return scanText + "\n" + rescanText;
+  };
+  const struct {
+    const char* what;
+    std::function<std::string()> answers;
+    std::string folder;  // as the system names it
+    std::string reason;
+  } cases[] = {
+      {"a disk that answers EIO",
+       [&] {
+         const testing::FolderReadFault eio(disk_.path(), EIO);
+         return refusals(root_);
+       },
+       disk_.path(), "Input/output error"},
+      {"a folder of mode 000",
+       [&] {
+         ::chmod(disk_.path().c_str(), 0);
+         const std::string answers = asOrdinaryUser([&] { return refusals(root_); });
+         ::chmod(disk_.path().c_str(), 0700);
+         return answers;
+       },
+       disk_.path(), "Permission denied"},
+      {"a folder that does not exist", [&] { return refusals(root_ + "\\gone"); },
+       disk_.path() + "/gone", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "Folder " + c.folder + " is not accessible: " + c.reason + ".";
+    EXPECT_EQ(c.answers(), text + "\n" + text) << c.what;
+    EXPECT_EQ(test::contentOf(dbPath_), before) << c.what;
+  }
+  expectOldDiskAlone();
+}
+
+// A folder below the root that cannot be read is catalogued as the empty folder it looks like;
+// only the root decides whether the disk can be read.
+TEST_F(ApiDiskTest, UnreadableSubfolderIsCataloguedEmpty) {
+  disk_.file("top.txt", "1");
+  disk_.file("sub/inner.txt", "2");
+  {
+    const testing::FolderReadFault eio(disk_.path() + "/sub", EIO);
+    ASSERT_TRUE(scanNew("Disk"));
+  }
   ASSERT_TRUE(ApiGoToDisk(db_, 0));
-  EXPECT_EQ(lineNamed("old.txt").Data.Size, 1);
+  EXPECT_EQ(lineNamed("top.txt").Data.Size, 1);
+  ASSERT_TRUE(ApiGoToPath(db_, "\\sub"));
+  EXPECT_EQ(ApiFileColCount(ApiGetFileCol(db_)), 1) << "\"..\" alone";
+}
+
+TEST(ApiScanAccessRefusal, NamesTheDriveOrTheFolderAndTheReason) {
+  const test::TempFolder folder("access");
+  const std::optional<std::string> root = toSystemPath(folder.path());
+  if (!root) GTEST_SKIP() << "no drive holds the temporary folder";
+  const std::string file = folder.file("plain.txt", "x");
+  char absent = 'Z';
+  while (absent > 'D' && toLinuxPath(std::string{absent, ':', '\\'})) --absent;
+  const struct {
+    std::string path;
+    std::string refusal;
+  } cases[] = {
+      {*root, ""},
+      {root->substr(0, 3), ""},
+      {*root + "\\plain.txt", "Folder " + file + " is not accessible: Not a directory."},
+      {*root + "\\gone",
+       "Folder " + folder.path() + "/gone is not accessible: No such file or directory."},
+      {std::string{absent, ':'}, std::string("Drive ") + absent + ": is not accessible."},
+      {std::string{absent, ':', '\\'}, std::string("Drive ") + absent + ": is not accessible."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ApiScanAccessRefusal(c.path), c.refusal) << c.path;
 }
 
 // Linux disks hold what Windows disks never did: folders nested past 255 bytes of path and
