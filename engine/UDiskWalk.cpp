@@ -158,12 +158,13 @@ void visitLine(Walk& walk, const TOneFile& line, const TDirCollection& node) {
   if (walk.Mode == kWalkExport && !parentLine) walk.Sink.file(line);
 }
 
-void walkFolder(Walk& walk, TDirCollection* node, bool filesLoaded) {
+// pathText: the folder's whole path text, carried down the walk.
+void walkFolder(Walk& walk, TDirCollection* node, std::string_view pathText, bool filesLoaded) {
   if (!filesLoaded || walk.Tree.CurDir != node || !walk.Tree.FileCol) {
     walk.Tree.CurDir = node;
     LoadFileCol(walk.Tree, kWithParentLine);
   }
-  const ShortString path = GetDirPath(*node);
+  const ShortString path = DirPathFromText(pathText);
   if (walk.Mode == kWalkPrint) walk.Sink.printFolder(path);
   if (walk.Mode == kWalkExport) {
     fillFolderData(*node, path, walk.Folder);
@@ -180,9 +181,9 @@ void walkFolder(Walk& walk, TDirCollection* node, bool filesLoaded) {
 // start and the folders below it; filesLoaded: start's lines are loaded already.
 void walkTree(Walk& walk, TDirCollection* start, bool filesLoaded) {
   if (start == nullptr) return;
-  ForEachFolder(*start, [&](TDirCollection& node) {
+  ForEachFolderPath(*start, [&](TDirCollection& node, std::string_view pathText) {
     if (walk.Handle.Abort) return false;
-    walkFolder(walk, &node, filesLoaded && &node == start);
+    walkFolder(walk, &node, pathText, filesLoaded && &node == start);
     return !walk.Handle.Abort;
   });
 }

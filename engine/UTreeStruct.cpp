@@ -514,16 +514,28 @@ void LoadFileCol(TTreeStruct& tree, int mode) {
   tree.FileCol = std::move(lines);
 }
 
+namespace {
+
+thread_local uint64_t dirPathTextBuilt = 0;
+
+}  // namespace
+
 void AppendDirPathText(const TDirCollection& node, std::string& text) {
   AppendDirPathText(node.Dir.Name.view(), node.Dir.Data.Ext, text);
 }
 
 void AppendDirPathText(std::string_view name, const ExtensionString& ext, std::string& text) {
+  const size_t before = text.size();
   if (name != "\\") {
     text += name;
     text += ext.view();
   }
   text += '\\';
+  dirPathTextBuilt += text.size() - before;
+}
+
+uint64_t DirPathTextBuilt() {
+  return dirPathTextBuilt;
 }
 
 namespace {
@@ -560,6 +572,10 @@ std::string FullDirPath(const TDirCollection& node) {
 
 ShortString GetDirPath(const TDirCollection& node) {
   return DirPathFromText(dirPathText(node, true));
+}
+
+std::string DirPathText(const TDirCollection& node) {
+  return dirPathText(node, true);
 }
 
 void GetArchiveDirPath(const TDirCollection& node, ShortString& path) {
@@ -677,27 +693,17 @@ TDirCollection* FindDirByPath(TDirCollection* node, std::string_view path) {
 TDirCollection* FindDirByCutPath(TDirCollection* root, std::string_view path) {
   if (root == nullptr || !IsCutPath(path)) return nullptr;
   const std::string_view tail = path.substr(kCutPathMarker.size());
-  struct Pending {
-    TDirCollection* Node;
-    size_t ParentLength;  // of the path text
-  };
-  std::vector<Pending> pending{{root, 0}};
-  std::string text;
-  while (!pending.empty()) {
-    const Pending next = pending.back();
-    pending.pop_back();
-    text.resize(next.ParentLength);
-    AppendDirPathText(*next.Node, text);
-    const std::string_view whole = std::string_view(text).substr(0, text.size() - 1);
+  TDirCollection* found = nullptr;
+  ForEachFolderPath(*root, [&](TDirCollection& node, std::string_view text) {
+    const std::string_view whole = text.substr(0, text.size() - 1);
     // Only a path longer than a record holds is ever cut; the tail is tested before the cut.
     if (whole.size() > static_cast<size_t>(ShortString::kMaxLength) && whole.ends_with(tail) &&
         DirPathFromText(text).view() == path) {
-      return next.Node;
+      found = &node;
     }
-    for (int32_t i = next.Node->Count(); i-- > 0;)
-      pending.push_back({next.Node->ItemAt(i), text.size()});
-  }
-  return nullptr;
+    return found == nullptr;
+  });
+  return found;
 }
 
 }  // namespace vellomar

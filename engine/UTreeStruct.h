@@ -157,6 +157,35 @@ std::string FullDirPath(const TDirCollection& node);
 // extension and a "\"; the root gives "\" alone. A walk keeps the text so as not to rebuild it.
 void AppendDirPathText(const TDirCollection& node, std::string& text);
 void AppendDirPathText(std::string_view name, const ExtensionString& ext, std::string& text);
+// The whole path text of node, each folder's part appended from the root down.
+std::string DirPathText(const TDirCollection& node);
+// Characters that AppendDirPathText has appended in this thread: what paths cost a walk, which
+// a test bounds.
+uint64_t DirPathTextBuilt();
+// ForEachFolder with each folder's whole path text (DirPathText's) carried down the walk:
+// visit(folder, text). No folder's path is built again from the root, which would cost a deep
+// tree the square of its depth.
+template <class Visit>
+bool ForEachFolderPath(TDirCollection& start, Visit&& visit) {
+  struct Pending {
+    TDirCollection* Node;
+    size_t ParentLength;  // of the path text
+  };
+  std::string text = start.Parent ? DirPathText(*start.Parent) : std::string();
+  std::vector<Pending> pending{{&start, text.size()}};
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    text.resize(next.ParentLength);
+    AppendDirPathText(*next.Node, text);
+    if (!visit(*next.Node, std::string_view(text))) return false;
+    for (int32_t i = next.Node->Count(); i-- > 0;) {
+      pending.push_back({next.Node->ItemAt(i), text.size()});
+    }
+  }
+  return true;
+}
+
 // GetDirPath of the folder whose whole path text is text.
 ShortString DirPathFromText(std::string_view text);
 // For a node inside an archive the path of the archive that holds it, with a final "\";

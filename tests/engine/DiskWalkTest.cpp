@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/UDBase.h"
@@ -93,6 +95,40 @@ TEST_F(DiskWalk, FolderRecordsSplitAtTheLastBackslashOfTheirShownPath) {
   ASSERT_EQ(folders.size(), 7u);
   EXPECT_EQ(folders[1], "folder+ \\|dir/with/back");
   EXPECT_EQ(folders[6], "folder+ " + cut + "|end");
+}
+
+// Each folder's path is carried down the walk, not built again from the root: the path text
+// built grows with the folders, where rebuilding it would grow with the square of the depth.
+TEST_F(DiskWalk, DeepChainBuildsEachFolderPathOnce) {
+  constexpr int kDepth = 20000;
+  const std::string name = "level";
+  TDirCollection* node = &c.newDisk("Chain");
+  for (int level = 0; level < kDepth; ++level) node = &TestCatalogue::addFolder(*node, name);
+  c.setFiles(*node, {{"bottom.txt"}});
+  c.saveDisk();
+  const uint64_t linear = 1 + uint64_t{kDepth} * (name.size() + 1);
+  std::string deepest = "\xE2\x80\xA6";
+  while (deepest.size() + name.size() + 1 <= ShortString::kMaxLength) deepest += "\\" + name;
+  // The deepest folder's trace line in each mode, its path cut to its tail.
+  const std::pair<int32_t, std::string> modes[] = {
+      {kWalkExport, "folder+ " + deepest.substr(0, deepest.size() - name.size()) + "|" + name},
+      {kWalkPrint, "folder " + deepest},
+  };
+  installExportTrace(c.handle.Search);
+  installPrintTrace(c.handle.Search);
+  for (const auto& [mode, deepestLine] : modes) {
+    trace.clear();
+    const uint64_t before = DirPathTextBuilt();
+    IterateDisks(c.handle, c.trees, kWalkNotSelectedDisks, mode);
+    EXPECT_LE(DirPathTextBuilt() - before, 2 * linear) << mode;
+    EXPECT_EQ(c.handle.Search.Counters.Folders, kDepth + 1) << mode;
+    const std::string word = deepestLine.substr(0, deepestLine.find(' ') + 1);
+    const auto last = std::find_if(trace.rbegin(), trace.rend(), [&word](const std::string& line) {
+      return line.starts_with(word);
+    });
+    ASSERT_NE(last, trace.rend());
+    EXPECT_EQ(*last, deepestLine) << mode;
+  }
 }
 
 TEST_F(DiskWalk, EmptyDatabaseGivesOnlyTheDatabaseCallsAndNoFreeSpace) {
