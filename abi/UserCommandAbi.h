@@ -23,7 +23,10 @@ enum UserCommandFlags : int32_t {
 
 // window: the program's main window (its native window id). params: the text of the command's
 // "params" key. fullPath: the file's path on this machine, or the catalogue's "X:\..." path
-// when its drive is not there. pathInArchive: "/"-separated, empty outside an archive.
+// when its drive is not there; a disk scanned from a folder path too long to keep whole holds
+// only its end, so fullPath is then that end behind "…\" (U+2026), a path that leads nowhere,
+// and neither kUserFileExists nor a flag of the drive is set. pathInArchive: "/"-separated,
+// empty outside an archive.
 // dosDateTime: packed DOS date and time; attributes: the low byte of the DOS attributes.
 // description: the file's whole description. tempFolder: the program's temporary folder.
 // reserved: always 0.

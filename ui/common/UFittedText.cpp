@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QResizeEvent>
+#include <functional>
 
 namespace vellomar {
 namespace {
@@ -12,29 +13,33 @@ bool isSeparator(QChar c) {
   return c == '\\' || c == '/';
 }
 
-}  // namespace
-
-QString textTailToWidth(const QString& text, const QFontMetrics& metrics, int width) {
-  if (metrics.horizontalAdvance(text) <= width) return text;
-  // The longest tail that begins at a separator. A tail is narrower than a longer one, so they
-  // are tried from the shortest on, until one does not fit: a deep path costs a few short
-  // measures, not one of each of its tails.
+// The longest tail of text that fits, behind the ellipsis: first the tails that begin at a
+// separator, else the end of the last name, never half a character.
+QString tailThatFits(const QString& text, const std::function<bool(const QString&)>& fits) {
+  // A tail is narrower than a longer one, so they are tried from the shortest on, until one
+  // does not fit: a deep path costs a few short measures, not one of each of its tails.
   qsizetype fitting = -1;
   for (qsizetype i = text.size() - 2; i >= 1; --i) {
     if (!isSeparator(text[i])) continue;
-    if (metrics.horizontalAdvance(kEllipsis + text.mid(i)) > width) break;
+    if (!fits(kEllipsis + text.mid(i))) break;
     fitting = i;
   }
   if (fitting >= 0) return kEllipsis + text.mid(fitting);
-  // Not even the last name fits: as much of its end as does, never half a character.
   qsizetype start = text.size();
   while (start > 0) {
     qsizetype next = start - 1;
     if (next > 0 && text[next].isLowSurrogate() && text[next - 1].isHighSurrogate()) --next;
-    if (metrics.horizontalAdvance(kEllipsis + text.mid(next)) > width) break;
+    if (!fits(kEllipsis + text.mid(next))) break;
     start = next;
   }
   return kEllipsis + text.mid(start);
+}
+
+}  // namespace
+
+QString textTailToWidth(const QString& text, const QFontMetrics& metrics, int width) {
+  const auto fits = [&](const QString& shown) { return metrics.horizontalAdvance(shown) <= width; };
+  return fits(text) ? text : tailThatFits(text, fits);
 }
 
 TFittedLabel::TFittedLabel(QWidget* parent, int lines) : QLabel(parent), lines_(lines) {
@@ -46,7 +51,13 @@ TFittedLabel::TFittedLabel(QWidget* parent, int lines) : QLabel(parent), lines_(
 }
 
 void TFittedLabel::setFullText(const QString& text) {
-  fullText_ = text;
+  setFullText(QString(), text, QString());
+}
+
+void TFittedLabel::setFullText(const QString& before, const QString& path, const QString& after) {
+  before_ = before;
+  fullText_ = path;
+  after_ = after;
   fit();
 }
 
@@ -55,13 +66,28 @@ void TFittedLabel::resizeEvent(QResizeEvent* event) {
   fit();
 }
 
+bool TFittedLabel::fitsLines(const QString& text, const QFontMetrics& metrics) const {
+  const int width = contentsRect().width();
+  const int height = lines_ * metrics.lineSpacing();
+  const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, height),
+                                             lines_ > 1 ? int(Qt::TextWordWrap) : 0, text);
+  return wrapped.width() <= width && wrapped.height() <= height;
+}
+
 void TFittedLabel::fit() {
   const QFontMetrics metrics = fontMetrics();
-  const int width = contentsRect().width();
-  const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, lines_ * metrics.lineSpacing()),
-                                             lines_ > 1 ? int(Qt::TextWordWrap) : 0, fullText_);
-  const bool fits = wrapped.width() <= width && wrapped.height() <= lines_ * metrics.lineSpacing();
-  setText(fits ? fullText_ : textTailToWidth(fullText_, metrics, width));
+  const QString whole = fullText();
+  if (fitsLines(whole, metrics)) {
+    setText(whole);
+  } else if (before_.isEmpty() && after_.isEmpty()) {
+    setText(textTailToWidth(whole, metrics, contentsRect().width()));
+  } else {
+    setText(before_ +
+            tailThatFits(
+                fullText_,
+                [&](const QString& path) { return fitsLines(before_ + path + after_, metrics); }) +
+            after_);
+  }
 }
 
 }  // namespace vellomar

@@ -14,6 +14,8 @@ QString textTailToWidth(const QString& text, const QFontMetrics& metrics, int wi
 
 // A label of a window with a fixed size: it never asks for more width than it has; a text
 // that does not fit its lines there is shown cut to its end on one line (textTailToWidth).
+// A path set between words keeps the words whole: only the path is cut to its end, as much of
+// it kept as fits the lines with them.
 class TFittedLabel : public QLabel {
   Q_OBJECT
  public:
@@ -21,15 +23,20 @@ class TFittedLabel : public QLabel {
 
   // The text to show; text() is what fits of it.
   void setFullText(const QString& text);
-  const QString& fullText() const { return fullText_; }
+  void setFullText(const QString& before, const QString& path, const QString& after);
+  QString fullText() const { return before_ + fullText_ + after_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void fit();
+  // Whether the text fits the label's lines, wrapped at its words.
+  bool fitsLines(const QString& text, const QFontMetrics& metrics) const;
 
-  QString fullText_;
+  QString before_;
+  QString fullText_;  // the path, when set between words
+  QString after_;
   int lines_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 
+#include "foundation/UBaseUtils.h"
 #include "foundation/UDebugLog.h"
 #include "ui/common/UKeyDispatcher.h"
 #include "ui/common/UServices.h"
@@ -96,7 +97,9 @@ struct FileLocation {
   UserCommandPaths paths;
   std::string recordedLabel;
   bool inArchive = false;
-  char letter = 0;  // of the drive the disk was scanned from; 0 when none was recorded
+  // Of the drive the disk was scanned from; 0 when none was recorded, or the path was too long
+  // to keep its drive.
+  char letter = 0;
 };
 
 FileLocation locateFile(const CatalogueGateway& catalogue, const std::string& fileName) {
@@ -106,7 +109,7 @@ FileLocation locateFile(const CatalogueGateway& catalogue, const std::string& fi
   const std::string archive = where.inArchive ? catalogue.archivePath() : std::string();
   where.paths = UserCommandPathsOf(disk.Path.str(), catalogue.currentPath(), archive, fileName);
   where.recordedLabel = disk.Label.str();
-  where.letter = disk.Path.empty() ? '\0' : disk.Path.view().front();
+  where.letter = disk.Path.empty() || IsCutPath(disk.Path.view()) ? '\0' : disk.Path.view().front();
   return where;
 }
 

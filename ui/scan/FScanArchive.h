@@ -8,8 +8,8 @@ namespace vellomar {
 class TFittedLabel;
 
 // "Archive Found": whether an archive met during a scan is read. Closed any other way than by
-// its buttons it answers no. Its width is fixed: a path too long for two lines is cut to its
-// end, so the buttons stay on the screen.
+// its buttons it answers no. Its width is fixed: of a path too long for two lines only the path
+// is cut to its end, the question's words kept, so the buttons stay on the screen.
 class TFormScanArchive : public QDialog {
   Q_OBJECT
  public:

@@ -6,9 +6,11 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "foundation/UBaseUtils.h"
 #include "platform/PAsciiText.h"
 #include "platform/PText.h"
 #include "ui/common/UDialogHelp.h"
+#include "ui/common/UFittedText.h"
 #include "ui/common/UServices.h"
 #include "ui/drives/FSelectFolder.h"
 #include "ui/drives/UDrives.h"
@@ -31,6 +33,8 @@ TFormScanFolder::TFormScanFolder(TFormSelectFolder& browser, QWidget* parent,
   auto* layout = new QGridLayout(this);
   LabelScanFolder = new QLabel(this);
   EditFolder = new QLineEdit(this);
+  LabelCutFolder = new TFittedLabel(this, 2);
+  LabelCutFolder->hide();
   ButtonBrowseFolder = new QPushButton(QStringLiteral("Browse &folder..."), this);
   LabelSaveIt = new QLabel(this);
   EditDiskName = new QLineEdit(this);
@@ -46,15 +50,16 @@ TFormScanFolder::TFormScanFolder(TFormSelectFolder& browser, QWidget* parent,
   layout->addWidget(LabelScanFolder, 0, 0, 1, 2);
   layout->addWidget(EditFolder, 1, 0);
   layout->addWidget(ButtonBrowseFolder, 1, 1);
-  layout->addWidget(LabelSaveIt, 2, 0, 1, 2);
-  layout->addWidget(EditDiskName, 3, 0);
-  layout->addWidget(ButtonCreateDiskName, 3, 1);
+  layout->addWidget(LabelCutFolder, 2, 0, 1, 2);
+  layout->addWidget(LabelSaveIt, 3, 0, 1, 2);
+  layout->addWidget(EditDiskName, 4, 0);
+  layout->addWidget(ButtonCreateDiskName, 4, 1);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   row->addWidget(ButtonOK);
   row->addWidget(cancel);
   row->addWidget(help);
-  layout->addLayout(row, 4, 0, 1, 2);
+  layout->addLayout(row, 5, 0, 1, 2);
   layout->setColumnMinimumWidth(0, 300);
   connect(EditFolder, &QLineEdit::textChanged, this, &TFormScanFolder::updateOK);
   connect(EditDiskName, &QLineEdit::textChanged, this, &TFormScanFolder::updateOK);
@@ -77,6 +82,8 @@ void TFormScanFolder::SetScanMode(bool newDisk) {
                                : QStringLiteral("and save it to database as update of disk:"));
   setHelpContext(this, newDisk ? kHelpContextNew : kHelpContextRescan);
   ButtonCreateDiskName->setVisible(newDisk);
+  // Only a rescan has a recorded folder.
+  if (newDisk) setCutFolder({});
   EditDiskName->setEnabled(newDisk);
   QPalette colours = EditDiskName->palette();
   colours.setColor(QPalette::Text,
@@ -85,7 +92,21 @@ void TFormScanFolder::SetScanMode(bool newDisk) {
 }
 
 void TFormScanFolder::SetFolder(const std::string& folder) {
+  const bool cut = IsCutPath(folder);
+  setCutFolder(cut ? folder : std::string());
+  showFolder(cut ? std::string() : folder);
+}
+
+void TFormScanFolder::showFolder(const std::string& folder) {
   EditFolder->setText(qtText(ShownPath(folder)));
+}
+
+void TFormScanFolder::setCutFolder(const std::string& folder) {
+  cutFolder_ = folder;
+  LabelCutFolder->setVisible(!folder.empty());
+  LabelCutFolder->setFullText(
+      QStringLiteral("This disk's folder path was too long to keep whole: "),
+      qtText(ShownPath(folder)), QStringLiteral(". Choose the folder again."));
 }
 
 std::string TFormScanFolder::folderText() const {
@@ -96,7 +117,7 @@ void TFormScanFolder::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   updateOK();
   EditFolder->setFocus();
-  ShownFolder = folderText();
+  ShownFolder = cutFolder_.empty() ? folderText() : cutFolder_;
   ScanPath.clear();
   VolumeLabel.clear();
   DiskName.clear();
@@ -107,7 +128,7 @@ void TFormScanFolder::updateOK() {
 }
 
 void TFormScanFolder::ButtonBrowseFolderClick() {
-  if (browser_.exec() == QDialog::Accepted) SetFolder(browser_.SelectedPath);
+  if (browser_.exec() == QDialog::Accepted) showFolder(browser_.SelectedPath);
 }
 
 void TFormScanFolder::ButtonCreateDiskNameClick() {
@@ -120,7 +141,7 @@ void TFormScanFolder::ButtonCreateDiskNameClick() {
 
 void TFormScanFolder::ButtonOKClick() {
   std::string folder = ScanFolderText(folderText());
-  if (!ScanNewDisk && !sameText(folder, ShownFolder) &&
+  if (!ScanNewDisk && !IsSameScanFolder(folder, ShownFolder) &&
       services().messages->show("Warning",
                                 "The disk or folder is different from the original one. This "
                                 "may cause a loss of manually created descriptions. Continue?",

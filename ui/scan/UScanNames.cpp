@@ -4,6 +4,7 @@
 
 #include "foundation/UBaseUtils.h"
 #include "foundation/UShortString.h"
+#include "platform/PText.h"
 
 namespace vellomar {
 namespace {
@@ -70,6 +71,12 @@ std::optional<std::string> NameFromFolder(std::string_view folder, std::string_v
 std::string ScanFolderText(std::string_view folder) {
   if (folder.size() > 3 && folder.back() == '\\') folder.remove_suffix(1);
   return std::string(folder);
+}
+
+bool IsSameScanFolder(std::string_view folder, std::string_view recorded) {
+  if (!IsCutPath(recorded)) return sameText(folder, recorded);
+  const std::string_view tail = recorded.substr(kCutPathMarker.size());
+  return folder.size() >= tail.size() && sameText(folder.substr(folder.size() - tail.size()), tail);
 }
 
 std::string ScanFolderRefusal(const std::string& folder, const std::string& shown) {

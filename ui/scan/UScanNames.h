@@ -26,6 +26,9 @@ std::optional<std::string> NameFromFolder(std::string_view folder, std::string_v
 
 // The folder as it is scanned: one trailing "\" dropped unless it is a drive root ("C:\").
 std::string ScanFolderText(std::string_view folder);
+// Whether a rescan's folder is the one recorded, ignoring case: the same path, or one that ends
+// as a recorded path cut to its end (CutPathToTail) does.
+bool IsSameScanFolder(std::string_view folder, std::string_view recorded);
 // Why OK refuses the folder ("X:\..." of any length): empty when it is a folder that exists (a
 // drive root always counts as one); else the message, naming the folder as shown.
 std::string ScanFolderRefusal(const std::string& folder, const std::string& shown);

@@ -47,6 +47,13 @@ TEST(FittedText, ALabelWrapsWhatFitsItsLinesAndCutsWhatDoesNot) {
   EXPECT_EQ(label.fullText(), path);
   EXPECT_EQ(label.text(), kEllipsis + "/photos");
   EXPECT_EQ(label.sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+
+  // Words around a path stay whole; only the path gives way.
+  label.setFullText("Scan archive file ", path, "?");
+  EXPECT_EQ(label.fullText(), "Scan archive file " + path + "?");
+  EXPECT_EQ(label.text(), "Scan archive file " + kEllipsis + "/photos?");
+  label.setFullText("Scan archive file ", "/a.zip", "?");
+  EXPECT_EQ(label.text(), "Scan archive file /a.zip?");
 }
 
 }  // namespace

@@ -285,18 +285,25 @@ TEST(ScanDialogsHelpTest, F1OpensEachDialogsTopic) {
                         TFormScanArchive::kHelpContext}));
 }
 
-// A long path keeps the question at its width: the path is cut to its end, and every button
-// stays inside the window.
-TEST(ScanArchiveDialogTest, ALongPathIsCutToItsEnd) {
+// A long path keeps the question at its width: the question's words stay, the path is cut to
+// its end, and every button stays inside the window.
+TEST(ScanArchiveDialogTest, ALongPathIsCutToItsEndAndTheWordsStay) {
   TFormScanArchive archive;
   const int width = archive.width();
-  const QString path = "H:\\" + QString("very long folder name\\").repeated(40) + "last.zip";
-  archive.LabelMsg->setFullText("Scan archive file " + path + "?");
+  const QString path = "/media/" + QString("very long folder name/").repeated(40) + "last.zip";
+  archive.LabelMsg->setFullText("Scan archive file ", path, "?");
   archive.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&archive));
   EXPECT_EQ(archive.width(), width);
-  EXPECT_TRUE(archive.LabelMsg->text().endsWith("\\last.zip?"));
-  EXPECT_LT(archive.LabelMsg->text().size(), path.size());
+  const QString shown = archive.LabelMsg->text();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Scan archive file \u2026/"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("/last.zip?")) << shown.toStdString();
+  EXPECT_LT(shown.size(), path.size());
+  const QFontMetrics metrics = archive.LabelMsg->fontMetrics();
+  EXPECT_LE(
+      metrics.boundingRect(archive.LabelMsg->contentsRect(), Qt::TextWordWrap, shown).height(),
+      archive.LabelMsg->height())
+      << "within the label's two lines";
   for (const QPushButton* button : archive.findChildren<QPushButton*>())
     EXPECT_TRUE(archive.rect().contains(button->geometry())) << button->text().toStdString();
   test::saveScreenshot(&archive, "archive-found-long-path");
@@ -370,6 +377,9 @@ TEST_F(ScanProgressTest, ArchiveQuestionFollowsTheSettingAndItsAnswers) {
     std::function<void(TFormScanArchive&)> answer = [&](TFormScanArchive& archive) {
       ++questions;
       EXPECT_NE(archive.LabelMsg->text().indexOf(".zip?"), -1);
+      EXPECT_TRUE(archive.LabelMsg->text().startsWith(
+          QString::fromStdString("Scan archive file " + disk_.path() + "/")))
+          << "by its Linux path: " << archive.LabelMsg->text().toStdString();
       if (questions == 1) test::saveScreenshot(&archive, "archive-found-dialog");
       if (c.button == nullptr) {
         QTest::keyClick(&archive, Qt::Key_Escape);
@@ -422,6 +432,12 @@ TEST_F(ScanProgressTest, ALongPathKeepsTheWindowsWidthAndShowsItsLinuxEnd) {
   std::function<void(TFormScanArchive&)> answer = [&](TFormScanArchive& archive) {
     if (archive.LabelMsg->text().contains("three.zip")) {
       ++asked;
+      // The question names the archive as the window names its folder, by its Linux path.
+      const QString question = archive.LabelMsg->text();
+      EXPECT_TRUE(question.startsWith(QStringLiteral("Scan archive file \u2026/")))
+          << question.toStdString();
+      EXPECT_TRUE(question.endsWith("/lake/three.zip?")) << question.toStdString();
+      test::saveScreenshot(&archive, "archive-found-deep-path");
       const QString shown = dialog_.LabelInfo->text();
       EXPECT_EQ(dialog_.size(), designed);
       EXPECT_TRUE(shown.startsWith(QStringLiteral("\u2026/"))) << shown.toStdString();

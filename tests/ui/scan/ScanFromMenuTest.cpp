@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "foundation/UBaseUtils.h"
 #include "tests/ui/scan/ScanningWindow.h"
 #include "tests/ui/support/Screenshots.h"
 #include "ui/scan/FAskForLabel.h"
@@ -86,6 +87,62 @@ TEST_F(ScanFromMenuTest, RescanThroughTheDialogReplacesTheDiskAndCancelKeepsIt) 
   EXPECT_EQ(diskNames(), (std::vector<std::string>{"Docs", "Docs [1] (deleted)"}));
   EXPECT_EQ(fileNames(), (std::vector<std::string>{"DiskInfo.txt", "docs", "a.txt", "c.txt"}));
   EXPECT_TRUE(recorder().boxes.empty());
+}
+
+// A folder path longer than the catalogue keeps is recorded cut to its end, which names no
+// folder: the rescan asks for the folder instead of offering a path its OK would refuse.
+TEST_F(ScanFromMenuTest, ADiskScannedFromALongPathIsRescannedByChoosingItsFolder) {
+  std::string deep = "deep";
+  for (char c = 'a'; c < 'f'; ++c) deep += "/" + std::string(60, c);
+  deep += "/lake";
+  disk_.file(deep + "/x.txt", "x");
+  openMainWindow();
+  answerScanFolder(disk_.at(deep), "Deep");
+  run(Command::ScanFolder);
+  ASSERT_EQ(diskNames(), (std::vector<std::string>{"Deep"}));
+  ASSERT_TRUE(IsCutPath(db_->catalogue().currentDiskDetails().Path.view()));
+  showDeletedDisks();
+  disk_.file(deep + "/y.txt", "y");
+
+  // Cancelled: nothing changes, and the dialog's next showing has neither the note nor a path.
+  onNextDialog<TFormScanFolder>([](TFormScanFolder& dialog) {
+    EXPECT_TRUE(dialog.EditFolder->text().isEmpty());
+    EXPECT_FALSE(dialog.ButtonOK->isEnabled());
+    ASSERT_TRUE(dialog.LabelCutFolder->isVisible());
+    const QString note = dialog.LabelCutFolder->text();
+    EXPECT_TRUE(note.startsWith(
+        QStringLiteral("This disk's folder path was too long to keep whole: \u2026/")))
+        << note.toStdString();
+    EXPECT_TRUE(note.endsWith("/lake. Choose the folder again.")) << note.toStdString();
+    test::saveScreenshot(&dialog, "rescan-disk-cut-path");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  run(Command::RescanDisk);
+  EXPECT_EQ(diskNames(), (std::vector<std::string>{"Deep"}));
+  onNextDialog<TFormScanFolder>([](TFormScanFolder& dialog) {
+    EXPECT_FALSE(dialog.LabelCutFolder->isVisible()) << "a new disk has no recorded folder";
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  run(Command::ScanFolder);
+
+  // The folder chosen again ends as the recorded path: no question, the disk is replaced.
+  answerScanFolder(disk_.at(deep), "");
+  run(Command::RescanDisk);
+  EXPECT_TRUE(recorder().boxes.empty()) << recorder().boxes[0].text;
+  EXPECT_EQ(diskNames(), (std::vector<std::string>{"Deep", "Deep [1] (deleted)"}));
+  EXPECT_EQ(fileNames(), (std::vector<std::string>{"DiskInfo.txt", "x.txt", "y.txt"}));
+
+  // Another folder is another disk's: asked first.
+  recorder().answers = {BoxResult::kNo};
+  onNextDialog<TFormScanFolder>([this](TFormScanFolder& dialog) {
+    QTest::keyClicks(dialog.EditFolder, QString::fromStdString(disk_.path()));
+    QTest::mouseClick(dialog.ButtonOK, Qt::LeftButton, {});
+    EXPECT_TRUE(dialog.isVisible()) << "No leaves the dialog open";
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  run(Command::RescanDisk);
+  ASSERT_EQ(recorder().boxes.size(), 1u);
+  EXPECT_EQ(recorder().boxes[0].caption, "Warning");
 }
 
 // A result list of the database window, active in front of it.

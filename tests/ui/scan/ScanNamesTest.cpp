@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/UBaseUtils.h"
 #include "platform/PPaths.h"
 #include "tests/support/TempFolder.h"
 
@@ -72,6 +73,31 @@ TEST(ScanNamesTest, ScanFolderTextAndValidity) {
   EXPECT_EQ(ScanFolderRefusal(*system, "shown"), "");
   EXPECT_EQ(ScanFolderRefusal(*system + "\\missing", "shown"), "Folder does not exist: shown");
   EXPECT_EQ(ScanFolderRefusal(*system + "\\file.txt", "shown"), "shown is a file, not a folder.");
+}
+
+// A rescan asks before it takes another folder than the recorded one; a recorded path cut to its
+// end is matched by its end.
+TEST(ScanNamesTest, SameScanFolderIgnoresCaseAndMatchesACutPathByItsEnd) {
+  const std::string cut = std::string(kCutPathMarker) + "\\level06\\level07";
+  const struct {
+    std::string folder;
+    std::string recorded;
+    bool same;
+  } cases[] = {
+      {"C:\\Data", "C:\\Data", true},
+      {"c:\\data", "C:\\Data", true},
+      {"D:\\Data", "C:\\Data", false},
+      {"C:\\Data\\sub", "C:\\Data", false},
+      {"C:\\deep\\level05\\level06\\level07", cut, true},
+      {"C:\\DEEP\\LEVEL06\\Level07", cut, true},
+      {"C:\\deep\\xlevel06\\level07", cut, false},
+      {"C:\\deep\\level06\\level07\\level08", cut, false},
+      {"\\level07", cut, false},
+      {"", cut, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsSameScanFolder(c.folder, c.recorded), c.same) << c.folder << " / " << c.recorded;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // User commands run from their keys in a database window, on a disc scanned in the test: the
 // library double records what it was called with.
 #include <QStringList>
+#include <algorithm>
 
 #include "abi/UserCommandAbi.h"
+#include "foundation/UBaseUtils.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/ui/scan/ScanningWindow.h"
 
@@ -49,11 +51,13 @@ class UserCommandRunTest : public test::ScanningWindowTest {
     ASSERT_NE(at, names.end()) << name;
     TFilePanel& files = *db_->filePanel();
     files.moveToLine(static_cast<int32_t>(at - names.begin()));
-    // The scan's dialogs took the front; the user is back in the main window.
-    main_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-    files.setFocus();
-    ASSERT_TRUE(files.hasFocus());
+    // The scan's dialogs took the front; the user is back in the main window once the last
+    // of them has let go of the focus.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      main_->activateWindow();
+      files.setFocus();
+      return files.hasFocus();
+    }));
     QTest::keyClick(&files, key, modifiers);
   }
   // The calls of a library, each split into its arguments.
@@ -110,6 +114,35 @@ TEST_F(UserCommandRunTest, MissingDiscWithTheTestFlagAsksAndCallsNothing) {
   ASSERT_EQ(view.size(), 1u);
   EXPECT_EQ(view[0][2].toStdString(), "H:\\a.txt") << "the catalogue's own path";
   EXPECT_EQ(flagsOf(view[0]), kUserRemovableDrive);
+}
+
+// A disk scanned from a folder path too long to keep holds only its end: the library gets that
+// end as the catalogue keeps it, told that the file was not found and that no drive is known,
+// and the test flag shows the same path in the box.
+TEST_F(UserCommandRunTest, ADiskWithItsPathCutGivesThatPathAndNoDrive) {
+  std::string deep = "deep";
+  for (char c = 'a'; c < 'f'; ++c) deep += "/" + std::string(60, c);
+  deep += "/lake";
+  disk_.file(deep + "/c.txt", "gamma");
+  std::string folder = "H:\\" + deep;
+  std::ranges::replace(folder, '/', '\\');
+  db_->ScanFolderAsDisk(folder, "Deep", "");
+  ASSERT_TRUE(IsCutPath(db_->catalogue().currentDiskDetails().Path.view()));
+  db_->IdleUpdate();
+  press("c.txt", Qt::Key_K, Qt::ControlModifier);
+  const std::vector<QStringList> view = callsOf("view.dll");
+  ASSERT_EQ(view.size(), 1u);
+  const std::string path = view[0][2].toStdString();
+  EXPECT_TRUE(path.starts_with(std::string(kCutPathMarker) + "\\")) << path;
+  EXPECT_TRUE(path.ends_with(std::string(60, 'e') + "\\lake\\c.txt")) << path;
+  EXPECT_EQ(flagsOf(view[0]), 0);
+
+  recorder().answers = {BoxResult::kCancel};
+  press("c.txt", Qt::Key_J, Qt::ControlModifier);
+  ASSERT_EQ(recorder().boxes.size(), 1u);
+  EXPECT_TRUE(recorder().boxes[0].text.starts_with(std::string(kCutPathMarker) + "/"))
+      << recorder().boxes[0].text;
+  EXPECT_EQ(callsOf("view.dll").size(), 1u);
 }
 
 }  // namespace
