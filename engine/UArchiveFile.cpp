@@ -8,6 +8,7 @@
 #include "engine/api/UApiGlobals.h"
 #include "engine/api/UCallbacks.h"
 #include "foundation/UExceptions.h"
+#include "platform/PText.h"
 
 namespace vellomar {
 
@@ -62,33 +63,9 @@ bool listArchive(TArchiveEntryList& list, const std::string& path,
   return listed;
 }
 
-namespace {
-
-// Length of the character at the front of text: a whole UTF-8 sequence, else one byte.
-size_t characterLength(std::string_view text) {
-  const auto lead = static_cast<uint8_t>(text[0]);
-  const size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                       : 1;
-  if (length > text.size()) return 1;
-  for (size_t i = 1; i < length; ++i) {
-    if ((static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
-
-}  // namespace
-
 std::string_view keepTail(std::string_view text, size_t limit) {
   if (text.size() <= limit) return text;
-  // A character may begin up to three bytes before the cut, so decoding starts a little earlier.
-  size_t position = text.size() - limit >= 3 ? text.size() - limit - 3 : 0;
-  // Continuation bytes at that start cannot begin a character; step over them one by one.
-  while (position < text.size() - limit) {
-    position += characterLength(text.substr(position));
-  }
-  return text.substr(position);
+  return text.substr(nextTextCharStart(text, text.size() - limit));
 }
 
 std::string_view untilZero(std::string_view text) {

@@ -12,6 +12,7 @@
 #include "engine/api/UApiGlobals.h"
 #include "engine/api/UApiTypes.h"
 #include "foundation/UExceptions.h"
+#include "platform/PText.h"
 
 namespace vellomar {
 
@@ -23,28 +24,11 @@ constexpr int kWithParentLine = 0;
 constexpr int32_t kLineProgressStep = 100;
 constexpr int32_t kFreeSpaceProgressSteps = 20;
 
-// Characters of a UTF-8 name; a byte that starts no valid sequence (an old catalogue's CP1252
-// text) is one character.
+// Characters of a name; a byte that starts no UTF-8 character (an old catalogue's CP1252 text)
+// is one character.
 int32_t characterCount(std::string_view text) {
   int32_t count = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-    }
-    bool valid = length <= text.size() - i;
-    for (size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<uint8_t>(text[i + k]) & 0xC0) == 0x80;
-    }
-    i += valid ? length : 1;
-    ++count;
-  }
+  for (size_t i = 0; i < text.size(); i += textCharLength(text.substr(i))) ++count;
   return count;
 }
 

@@ -21,36 +21,9 @@ bool isAscii(char c) {
   return static_cast<unsigned char>(c) < 0x80;
 }
 
-// Bytes of the character at text[pos]: a well-formed UTF-8 sequence, else the one byte (a
-// CP1252 character), as the text layer reads text.
-size_t charLength(std::string_view text, size_t pos) {
-  const auto at = [&](size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-  const unsigned char lead = at(0);
-  size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 1;
-  }
-  if (length > text.size() - pos || at(1) < low || at(1) > high) return 1;
-  for (size_t i = 2; i < length; ++i) {
-    if ((at(i) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
-
 // Bytes of the character at text[pos]; in an ASCII text every byte is one.
 size_t charStep(std::string_view text, size_t pos, bool ascii) {
-  return ascii ? 1 : charLength(text, pos);
+  return ascii ? 1 : textCharLength(text.substr(pos));
 }
 
 // End of a match of pattern at text[pos], kNone when it does not match there.
@@ -181,7 +154,7 @@ struct Step {
 
 Step lowerStep(std::string_view source, size_t pos) {
   if (isAscii(source[pos])) return {1, 1};
-  const size_t length = charLength(source, pos);
+  const size_t length = textCharLength(source.substr(pos));
   return {length, lowerText(source.substr(pos, length)).size()};
 }
 

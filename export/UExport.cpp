@@ -92,24 +92,10 @@ std::string crlfLineBreaks(std::string_view text) {
   return out;
 }
 
-// Bytes of the character at the front of s: a whole UTF-8 sequence, else one byte (CP1252).
-size_t charLength(std::string_view s) {
-  const auto lead = static_cast<unsigned char>(s[0]);
-  size_t n = lead >= 0xF0 && lead <= 0xF4  ? 4
-             : lead >= 0xE0                ? 3
-             : lead >= 0xC2 && lead < 0xE0 ? 2
-                                           : 1;
-  if (lead >= 0xF5 || n > s.size()) return 1;
-  for (size_t i = 1; i < n; ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
-  }
-  return n;
-}
-
 std::vector<std::string_view> splitChars(std::string_view s) {
   std::vector<std::string_view> chars;
   while (!s.empty()) {
-    const size_t n = charLength(s);
+    const size_t n = textCharLength(s);
     chars.push_back(s.substr(0, n));
     s.remove_prefix(n);
   }
@@ -343,7 +329,7 @@ void appendFilteredText(const ExportCharFilter& f, std::string_view raw, std::st
     return;
   }
   for (std::string_view rest = text; !rest.empty();) {
-    const size_t n = charLength(rest);
+    const size_t n = textCharLength(rest);
     const auto lead = static_cast<unsigned char>(rest[0]);
     if (lead < 0x80) {
       out.append(f.Ascii[lead]);

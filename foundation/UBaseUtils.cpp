@@ -16,6 +16,7 @@
 #include "platform/PAsciiText.h"
 #include "platform/PKernelFile.h"
 #include "platform/PPaths.h"
+#include "platform/PText.h"
 #include "platform/PVolumes.h"
 
 namespace vellomar {
@@ -410,16 +411,14 @@ ShortString CutPathToTail(std::string_view path, int capacity) {
   const auto room = static_cast<size_t>(std::clamp(capacity, 0, ShortString::kMaxLength));
   if (path.size() <= room) return ShortString(path);
   if (room < kCutPathMarker.size()) return {};
-  std::string_view tail = path.substr(path.size() - (room - kCutPathMarker.size()));
+  const size_t start = path.size() - (room - kCutPathMarker.size());
+  std::string_view tail = path.substr(start);
   // A final "\" ends the last name and begins none.
   const size_t slash = tail.substr(0, tail.size() - 1).find(kBackslash);
   if (slash != std::string_view::npos) {
     tail.remove_prefix(slash);
   } else {
-    // Never from inside a character: UTF-8 continuation bytes are 10xxxxxx.
-    for (int i = 0; i < 3 && !tail.empty() && (static_cast<uint8_t>(tail[0]) & 0xC0) == 0x80; ++i) {
-      tail.remove_prefix(1);
-    }
+    tail = path.substr(nextTextCharStart(path, start));
   }
   return ShortString(std::string(kCutPathMarker) + std::string(tail));
 }

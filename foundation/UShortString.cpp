@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/PText.h"
+
 namespace vellomar {
 
 namespace {
 
 bool isContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
-}
-
-// Length of the UTF-8 sequence a lead byte starts, 0 when it cannot start one.
-size_t sequenceLength(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
 }
 
 // The field written in pieces of a fixed size, which the compiler moves with vector
@@ -51,13 +45,9 @@ size_t utf8CutLength(std::string_view text, size_t limit) {
   // text[limit] is the first byte left out; back up to the lead byte of its character.
   size_t start = limit;
   while (start > 0 && limit - start < 3 && isContinuation(text[start])) --start;
-  if (start == limit || isContinuation(text[start])) return limit;
-  const size_t needed = sequenceLength(static_cast<unsigned char>(text[start]));
-  if (needed == 0 || start + needed <= limit || start + needed > text.size()) return limit;
-  for (size_t i = start + 1; i < start + needed; ++i) {
-    if (!isContinuation(text[i])) return limit;
-  }
-  return start;
+  if (start == limit) return limit;
+  const size_t length = utf8SequenceLength(text.substr(start));
+  return length > limit - start ? start : limit;
 }
 
 ShortString::ShortString(std::string_view text) {

@@ -51,31 +51,19 @@ size_t commonPrefixLength(std::string_view a, std::string_view b) {
   return i;
 }
 
-// Length of the valid UTF-8 character at text[pos] (shortest form, no surrogates, at most
-// U+10FFFF), 0 when the bytes there do not form one.
+// Length of the well-formed UTF-8 character at text[pos] with its code point in cp, 0 when
+// none begins there.
 size_t utf8CharLength(std::string_view text, size_t pos, char32_t& cp) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-  const unsigned char lead = byte(0);
-  size_t length;
-  char32_t min;
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, min = 0x80, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, min = 0x800, cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, min = 0x10000, cp = lead & 0x07;
-  } else {
-    return 0;
+  const size_t length = utf8SequenceLength(text.substr(pos));
+  if (length <= 1) {
+    cp = static_cast<unsigned char>(text[pos]);
+    return length;
   }
-  if (length > text.size() - pos) return 0;
+  constexpr unsigned char kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  cp = static_cast<unsigned char>(text[pos]) & kLeadBits[length];
   for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i) & 0x3F);
+    cp = (cp << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return length;
 }
 

@@ -12,6 +12,51 @@ namespace vellomar {
 // Text as the system sees it: bytes that are UTF-8 where they form valid UTF-8, and CP1252
 // characters (one byte each) where they do not, so names from old catalogues are never an error.
 
+// Bytes of the well-formed UTF-8 character at the front of text (its shortest form, no
+// surrogate, nothing above U+10FFFF); 0 where none begins, a byte read as one CP1252 character.
+// Inline, as the run-time modules build foundation units that use it without this library.
+constexpr size_t utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto at = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = at(0);
+  if (lead < 0x80) return 1;
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (length > text.size() || at(1) < low || at(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if ((at(i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// Bytes of the character at the front of a text that is not empty, as the system reads text: a
+// whole UTF-8 character, else the one byte.
+constexpr size_t textCharLength(std::string_view text) {
+  const size_t length = utf8SequenceLength(text);
+  return length == 0 ? 1 : length;
+}
+
+// The first character that starts at or after pos, for a tail that begins inside no character.
+constexpr size_t nextTextCharStart(std::string_view text, size_t pos) {
+  // A character holding text[pos] starts at most three bytes before it.
+  size_t at = pos >= 3 ? pos - 3 : 0;
+  while (at < pos) at += textCharLength(text.substr(at));
+  return at;
+}
+
 // The one order of texts in the whole system: the collation of the user's locale (LC_ALL,
 // LC_COLLATE, LANG) with case ignored but accents not, and canonically equivalent forms equal.
 // A strict weak order; negative, zero or positive as a sorts before, with or after b.

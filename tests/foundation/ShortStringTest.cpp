@@ -27,6 +27,8 @@ TEST(Utf8CutLength, NeverCutsACharacterInTwo) {
       {"cp1252 bytes count one each", "caf\xE9 bar", 4, 4},
       {"stray continuation bytes", "\x80\x80\x80\x80\x80", 3, 3},
       {"truncated sequence at the end", "ab\xE2\x82", 3, 3},
+      {"overlong bytes count one each", "a\xE0\x80\x80", 2, 2},
+      {"surrogate bytes count one each", "a\xED\xA0\x80", 3, 3},
   };
   for (const CutCase& c : cases) {
     EXPECT_EQ(utf8CutLength(c.text, c.limit), c.expected) << c.what;

@@ -355,3 +355,49 @@ TEST(TextAsUtf8, Cp1252BytesBecomeTheirCharacters) {
 
 }  // namespace
 }  // namespace vellomar
+
+namespace vellomar {
+namespace {
+
+// The one rule by which every library reads a character: a well-formed UTF-8 sequence, else one
+// byte; each bound of the ranges that keep out overlong forms, surrogates and code points past
+// U+10FFFF.
+TEST(Utf8SequenceLength, TakesWellFormedSequencesOnly) {
+  const std::pair<std::string, size_t> cases[] = {
+      {"", 0},
+      {"a", 1},
+      {std::string(1, '\0'), 1},
+      {"\xC3\xA9", 2},
+      {"\xC2\x80", 2},
+      {"\xC1\xBF", 0},  // overlong two-byte form
+      {"\xE0\xA0\x80", 3},
+      {"\xE0\x80\x80", 0},  // overlong three-byte form
+      {"\xED\x9F\xBF", 3},
+      {"\xED\xA0\x80", 0},  // a surrogate
+      {"\xE2\x82\xAC", 3},
+      {"\xE2\x82", 0},   // cut short
+      {"\xE2\x82(", 0},  // a third byte that continues nothing
+      {"\xF0\x90\x80\x80", 4},
+      {"\xF0\x8F\xBF\xBF", 0},  // overlong four-byte form
+      {"\xF4\x8F\xBF\xBF", 4},
+      {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0},
+      {"\x80", 0},  // a stray continuation byte
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(utf8SequenceLength(text), expected) << testing::PrintToString(text);
+    EXPECT_EQ(textCharLength(text + "z"), expected == 0 ? 1 : expected)
+        << testing::PrintToString(text);
+  }
+}
+
+TEST(NextTextCharStart, StepsOverTheRestOfACharacterOnly) {
+  const std::string text = "a\xE2\x82\xAC\xE0\x80\x80z";  // a, the euro sign, three CP1252 bytes
+  const size_t expected[] = {0, 1, 4, 4, 4, 5, 6, 7, 8};
+  for (size_t pos = 0; pos < std::size(expected); ++pos) {
+    EXPECT_EQ(nextTextCharStart(text, pos), expected[pos]) << pos;
+  }
+}
+
+}  // namespace
+}  // namespace vellomar

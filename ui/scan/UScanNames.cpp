@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "foundation/UBaseUtils.h"
-#include "foundation/UShortString.h"
 #include "platform/PText.h"
 
 namespace vellomar {
@@ -12,8 +11,7 @@ namespace {
 std::vector<std::string_view> characters(std::string_view text) {
   std::vector<std::string_view> chars;
   while (!text.empty()) {
-    size_t length = 0;
-    for (size_t n = 1; length == 0 && n <= text.size(); ++n) length = utf8CutLength(text, n);
+    const size_t length = textCharLength(text);
     chars.push_back(text.substr(0, length));
     text.remove_prefix(length);
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/UBaseUtils.h"
+#include "platform/PText.h"
 #include "ui/common/UColumnSamples.h"
 #include "ui/print/UListPrint.h"
 
@@ -113,9 +114,7 @@ std::string printedFolderTail(std::string_view folder, int32_t width,
   if (measure(folder) <= width) return std::string(folder);
   // Starts of characters from the left; a tail starts at one of them.
   std::vector<size_t> starts;
-  for (size_t i = 0; i < folder.size(); ++i) {
-    if ((static_cast<unsigned char>(folder[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
+  for (size_t i = 0; i < folder.size(); i += textCharLength(folder.substr(i))) starts.push_back(i);
   size_t first = starts.size();
   for (size_t k = starts.size(); k-- > 0;) {
     if (measure(folder.substr(starts[k])) > width) break;
