@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -27,10 +28,6 @@ std::string_view rootName(RegistryRoot root) {
       return "HKEY_LOCAL_MACHINE";
   }
   return {};
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  return a == b || lowerText(a) == lowerText(b);
 }
 
 // Blanks around a line's pieces, the CR of a file written on Windows among them.
@@ -74,7 +71,7 @@ std::optional<uint32_t> parseDword(std::string_view data) {
   return number;
 }
 
-void checkWritable(std::string_view text) {
+void checkStorable(std::string_view text) {
   if (text.find_first_of("\r\n") != std::string_view::npos) {
     throw RegistryError("A registry value cannot hold a line break.");
   }
@@ -97,6 +94,7 @@ Registry::Registry(std::string filePath) : filePath_(std::move(filePath)) {
 }
 
 void Registry::parse(std::string_view contents) {
+  // Keys are added only here, so the pointer stays valid until the next one.
   Key* key = nullptr;
   std::string line;
   size_t start = 0;
@@ -118,8 +116,8 @@ void Registry::parse(std::string_view contents) {
       // A deletion entry ("[-...]") names nothing to keep.
       key = nullptr;
       if (!path.empty() && !path.starts_with("-")) {
-        key = findKey(path);
-        if (key == nullptr) key = &addKey(std::string(path));
+        const std::optional<size_t> found = findKey(path);
+        key = &keys_[found ? *found : addKey(std::string(path))];
       }
     } else if (key != nullptr && !text.empty() && text.front() != ';') {
       std::string_view rest = text;
@@ -153,21 +151,17 @@ void Registry::parse(std::string_view contents) {
   changed_ = false;
 }
 
-Registry::Key* Registry::findKey(std::string_view path) {
-  for (Key& key : keys_) {
-    if (sameName(key.path, path)) return &key;
-  }
-  return nullptr;
+std::optional<size_t> Registry::findKey(std::string_view path) const {
+  const auto found = keyIndex_.find(lowerText(path));
+  if (found == keyIndex_.end()) return std::nullopt;
+  return found->second;
 }
 
-const Registry::Key* Registry::findKey(std::string_view path) const {
-  return const_cast<Registry*>(this)->findKey(path);
-}
-
-Registry::Key& Registry::addKey(std::string path) {
-  keys_.push_back(Key{std::move(path), {}});
+size_t Registry::addKey(std::string path) {
+  keyIndex_.emplace(lowerText(path), keys_.size());
+  keys_.push_back(Key{std::move(path), {}, {}});
   changed_ = true;
-  return keys_.back();
+  return keys_.size() - 1;
 }
 
 bool Registry::openKey(std::string_view key, bool canCreate) {
@@ -183,36 +177,41 @@ bool Registry::openKey(std::string_view key, bool canCreate) {
   const size_t chainStart = path.size();
   path += '\\';
   path += key;
-  if (findKey(path) == nullptr) {
-    if (!canCreate) return false;
-    // Each missing key of the chain is made, so the file lists every parent as well.
-    for (size_t slash = path.find('\\', chainStart + 1); slash != std::string::npos;
-         slash = path.find('\\', slash + 1)) {
-      if (findKey(std::string_view(path).substr(0, slash)) == nullptr)
-        addKey(path.substr(0, slash));
-    }
-    addKey(path);
+  current_ = findKey(path);
+  if (current_) return true;
+  if (!canCreate) return false;
+  // Each missing key of the chain is made, so the file lists every parent as well.
+  for (size_t slash = path.find('\\', chainStart + 1); slash != std::string::npos;
+       slash = path.find('\\', slash + 1)) {
+    if (!findKey(std::string_view(path).substr(0, slash))) addKey(path.substr(0, slash));
   }
-  current_ = static_cast<size_t>(findKey(path) - keys_.data());
+  current_ = addKey(path);
   return true;
 }
 
 void Registry::closeKey() {
   current_.reset();
   if (!changed_) return;
-  if (filePath_.empty() || !replaceWholeFile(filePath_, text())) {
-    const std::string reason = filePath_.empty() ? "no home folder" : std::strerror(errno);
-    throw RegistryError("Cannot write the registry file " + filePath_ + ": " + reason);
-  }
+  if (filePath_.empty() || !replaceWholeFile(filePath_, text())) raiseWriteError();
   changed_ = false;
+}
+
+void Registry::checkWritable(size_t moreBytes) const {
+  if (filePath_.empty() || !canReplaceWholeFile(filePath_, text().size() + moreBytes)) {
+    raiseWriteError();
+  }
+}
+
+void Registry::raiseWriteError() const {
+  const std::string reason = filePath_.empty() ? "no home folder" : std::strerror(errno);
+  throw RegistryError("Cannot write the registry file " + filePath_ + ": " + reason);
 }
 
 const Registry::Value* Registry::findValue(std::string_view name) const {
   if (!current_) return nullptr;
-  for (const Value& value : keys_[*current_].values) {
-    if (sameName(value.name, name)) return &value;
-  }
-  return nullptr;
+  const Key& key = keys_[*current_];
+  const auto found = key.valueIndex.find(lowerText(name));
+  return found == key.valueIndex.end() ? nullptr : &key.values[found->second];
 }
 
 Registry::Key& Registry::currentKey() {
@@ -222,9 +221,8 @@ Registry::Key& Registry::currentKey() {
 
 Registry::Value& Registry::valueToWrite(Key& key, std::string_view name) {
   changed_ = true;
-  for (Value& value : key.values) {
-    if (sameName(value.name, name)) return value;
-  }
+  const auto [place, added] = key.valueIndex.emplace(lowerText(name), key.values.size());
+  if (!added) return key.values[place->second];
   Value& value = key.values.emplace_back();
   value.name = name;
   return value;
@@ -247,15 +245,15 @@ std::optional<uint32_t> Registry::readInteger(std::string_view name) const {
 }
 
 void Registry::writeString(std::string_view name, std::string_view text) {
-  checkWritable(name);
-  checkWritable(text);
+  checkStorable(name);
+  checkStorable(text);
   Value& value = valueToWrite(currentKey(), name);
   value.kind = Value::Kind::kString;
   value.text = text;
 }
 
 void Registry::writeInteger(std::string_view name, uint32_t number) {
-  checkWritable(name);
+  checkStorable(name);
   Value& value = valueToWrite(currentKey(), name);
   value.kind = Value::Kind::kInteger;
   value.text.clear();
@@ -264,20 +262,24 @@ void Registry::writeInteger(std::string_view name, uint32_t number) {
 
 bool Registry::deleteValue(std::string_view name) {
   if (!current_) return false;
-  std::vector<Value>& values = keys_[*current_].values;
-  for (auto it = values.begin(); it != values.end(); ++it) {
-    if (sameName(it->name, name)) {
-      values.erase(it);
-      changed_ = true;
-      return true;
-    }
+  Key& key = keys_[*current_];
+  const auto found = key.valueIndex.find(lowerText(name));
+  if (found == key.valueIndex.end()) return false;
+  const size_t place = found->second;
+  key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(place));
+  key.valueIndex.erase(found);
+  // The values after it moved up one place.
+  for (auto& [lowerName, index] : key.valueIndex) {
+    if (index > place) --index;
   }
-  return false;
+  changed_ = true;
+  return true;
 }
 
 void Registry::deleteAllValues() {
   if (!current_ || keys_[*current_].values.empty()) return;
   keys_[*current_].values.clear();
+  keys_[*current_].valueIndex.clear();
   changed_ = true;
 }
 

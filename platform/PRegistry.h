@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vellomar {
@@ -40,6 +41,10 @@ class Registry {
   bool openKey(std::string_view key, bool canCreate);
   // Writes the file when something changed; raises RegistryError when it cannot.
   void closeKey();
+  // Raises the RegistryError closeKey would raise when the file could not be written now with
+  // moreBytes more than it holds, so that work is not done that would be left without its
+  // record. Nothing is changed.
+  void checkWritable(size_t moreBytes) const;
 
   bool valueExists(std::string_view name) const;
   // None when the value is missing or not a string; "" names the key's default value.
@@ -63,21 +68,26 @@ class Registry {
     std::string text;  // a string, or the raw data of another kind
     uint32_t number = 0;
   };
+  // Names in lower case, to their place in the list beside; registries of many thousand keys
+  // are read and looked up without a search through all of them.
+  using NameIndex = std::unordered_map<std::string, size_t>;
   struct Key {
     std::string path;  // with its root, as written between the brackets
     std::vector<Value> values;
+    NameIndex valueIndex;
   };
 
   void parse(std::string_view contents);
-  Key* findKey(std::string_view path);
-  const Key* findKey(std::string_view path) const;
-  Key& addKey(std::string path);
+  [[noreturn]] void raiseWriteError() const;
+  std::optional<size_t> findKey(std::string_view path) const;
+  size_t addKey(std::string path);
   const Value* findValue(std::string_view name) const;
   Key& currentKey();
   Value& valueToWrite(Key& key, std::string_view name);
 
   std::string filePath_;
   std::vector<Key> keys_;
+  NameIndex keyIndex_;
   std::optional<size_t> current_;
   bool changed_ = false;
 };

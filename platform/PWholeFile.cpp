@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -76,12 +77,48 @@ bool replaceWholeFile(const std::string& path, std::string_view contents) {
   if (::close(fd) != 0) return failAndRemove(-1, temporary);
   if (::rename(temporary.c_str(), path.c_str()) != 0) return failAndRemove(-1, temporary);
   // The rename itself must reach the disk too.
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
-  }
+  syncToDisk(folder);
   return true;
+}
+
+bool canReplaceWholeFile(const std::string& path, size_t size) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  std::string folder = folderOf(path);
+  while (::stat(folder.c_str(), &info) != 0) {
+    const std::string parent = folderOf(folder);
+    if (errno != ENOENT || parent == folder) return false;
+    folder = parent;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  std::string probe = (folder == "/" ? std::string() : folder) + "/.probe-XXXXXX";
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string block(std::min<size_t>(size, 1 << 16), '\0');
+  for (size_t left = size; left > 0; left -= std::min(left, block.size())) {
+    if (!writeAll(fd, std::string_view(block).substr(0, std::min(left, block.size())))) {
+      return failAndRemove(fd, probe);
+    }
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool syncToDisk(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return synced;
 }
 
 bool makeFolderChain(const std::string& path) {

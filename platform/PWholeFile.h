@@ -18,6 +18,14 @@ std::optional<std::string> readFileContents(const std::string& path);
 // any failure, with errno telling why and the old file untouched.
 bool replaceWholeFile(const std::string& path, std::string_view contents);
 
+// Whether a file of size bytes could be put in place of path now, as replaceWholeFile would put
+// it: path is no folder, and the nearest folder of its path that exists takes a new file of that
+// size (written and removed again). No folder is made. False with errno telling why.
+bool canReplaceWholeFile(const std::string& path, size_t size);
+
+// Puts what was written to the file or folder at path on the disk. False with errno on failure.
+bool syncToDisk(const std::string& path);
+
 // Makes every missing folder of path; true when it ends up a folder.
 bool makeFolderChain(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "foundation/UByteReader.h"
@@ -98,6 +99,20 @@ std::string shownName(std::string name) {
   return name;
 }
 
+// A member's name in the target folder, with the name table's flags for it.
+struct InstallName {
+  ShortString name;
+  bool registerFile = false;
+  bool keepTime = false;
+};
+
+InstallName installNameOf(std::string_view member) {
+  InstallName installed;
+  TranslateInstallFileName(member, installed.name, ShortString::kMaxLength, installed.registerFile,
+                           installed.keepTime);
+  return installed;
+}
+
 std::vector<std::string> splitMasks(std::string_view masks) {
   std::vector<std::string> result;
   size_t start = 0;
@@ -127,7 +142,8 @@ class DataFileReader : public ZipEntryStream {
         target_(std::move(target)),
         masks_(std::move(masks)),
         installedFiles_(installedFiles),
-        progress_(progress) {
+        progress_(progress),
+        staged_(target_) {
     try {
       input_.resize(kBufferSize);
       output_.resize(kBufferSize);
@@ -150,13 +166,15 @@ class DataFileReader : public ZipEntryStream {
     StreamOpen(archive_, archiveName_.c_str(), kStreamModeReadOnly);
     checkArchive();
     while (ReadLocalHeader()) {
-      if (!isPlainMemberName(header_.name)) {
-        throw EKstvFatalException(ArchiveErrorText(kArchiveBadNameLength) + "\n" +
-                                  shownName(header_.name));
+      if (!isPlainMemberName(header_.name)) raiseMemberError(kArchiveBadNameLength);
+      const InstallName installed = installNameOf(header_.name);
+      // A second member for one file would install over the first and be recorded twice.
+      if (!installedNames_.insert(installed.name.str()).second) {
+        raiseMemberError(kArchiveRepeatedMember);
       }
       if (std::ranges::any_of(
               masks_, [&](const std::string& mask) { return MatchFileMask(mask, header_.name); })) {
-        ExtractEntry();
+        ExtractEntry(installed);
       } else {
         SkipBytes(header_.compressedSize);
       }
@@ -186,6 +204,10 @@ class DataFileReader : public ZipEntryStream {
   }
 
  private:
+  [[noreturn]] void raiseMemberError(int code) const {
+    throw EKstvFatalException(ArchiveErrorText(code) + "\n" + shownName(header_.name));
+  }
+
   void checkArchive() {
     if (archive_.ErrorCode != 0) throw EKstvFatalException("Error reading file.");
   }
@@ -258,14 +280,10 @@ class DataFileReader : public ZipEntryStream {
     return true;
   }
 
-  void ExtractEntry() {
-    ShortString installed;
-    bool registerFile = false;
-    bool keepTime = false;
-    TranslateInstallFileName(header_.name, installed, ShortString::kMaxLength, registerFile,
-                             keepTime);
-    const std::string full = target_ + withSlashes(installed.view());
-    if (keepTime && FileExistsShort(full) && !confirmOverwrite(full, installed.str())) {
+  void ExtractEntry(const InstallName& installed) {
+    const std::string full = target_ + withSlashes(installed.name.view());
+    if (installed.keepTime && FileExistsShort(full) &&
+        !confirmOverwrite(full, installed.name.str())) {
       SkipBytes(header_.compressedSize);
       return;
     }
@@ -274,7 +292,7 @@ class DataFileReader : public ZipEntryStream {
     systemError_ = 0;
     try {
       systemCall([&] { StreamOpen(outputFile_, temporary.c_str(), kStreamModeCreate); });
-      progress_.setProgressLabel("Decompressing " + installed.str());
+      progress_.setProgressLabel("Decompressing " + installed.name.str());
       Decompress();
       progress_.setGauge(100);
       flushOutput();
@@ -291,7 +309,9 @@ class DataFileReader : public ZipEntryStream {
       kernelSetExecutable(temporary.c_str());
     }
     SetFileDosDate(temporary, uint32_t{header_.dosDate} << 16 | header_.dosTime);
-    if (registerFile) listed_.push_back((keepTime ? "*" : " ") + installed.str());
+    if (installed.registerFile) {
+      listed_.push_back((installed.keepTime ? "*" : " ") + installed.name.str());
+    }
   }
 
   // A failure of the system, its errno kept for the message before anything else can change it.
@@ -374,7 +394,8 @@ class DataFileReader : public ZipEntryStream {
   std::vector<std::string>& installedFiles_;
   InstallProgress& progress_;
   StagedFiles staged_;
-  std::vector<std::string> listed_;  // of the staged files, until they are in place
+  std::unordered_set<std::string> installedNames_;  // of the members read so far
+  std::vector<std::string> listed_;                 // of the staged files, until they are in place
   int systemError_ = 0;
 
   TStreamFile archive_;

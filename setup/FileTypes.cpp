@@ -1,6 +1,7 @@
 #include "setup/FileTypes.h"
 
 #include <array>
+#include <cerrno>
 #include <string_view>
 
 #include "foundation/UBaseUtils.h"
@@ -11,6 +12,7 @@
 #include "platform/PWholeFile.h"
 #include "setup/DesktopEntry.h"
 #include "setup/ProgmanGroup.h"
+#include "setup/Utils.h"
 
 namespace vellomar::setup {
 
@@ -53,8 +55,7 @@ void writeDefault(Registry& registry, std::string_view key, std::string_view val
   registry.writeString("", value);
 }
 
-void writeRegistryTypes(const std::string& target) {
-  Registry registry;
+void writeRegistryTypes(Registry& registry, const std::string& target) {
   registry.rootKey = RegistryRoot::kClassesRoot;
   const std::string program = target + "Vellomar.exe";
   for (const FileType& type : kFileTypes) {
@@ -109,12 +110,17 @@ std::string typesDesktopText(const std::string& target) {
 
 void writeDesktopFile(const std::string& path, const std::string& text) {
   if (path.empty() || !replaceWholeFile(path, text)) {
-    throw EKstvFatalException("Cannot write the file " + path + ".");
+    throw EKstvFatalException(FileNotWrittenText(path, errno));
   }
 }
 
-// The installed PNG icons go into the user's hicolor theme, where desktop entries find them by
-// name; a size the data file did not bring is left to the theme's scaling.
+// In the user's hicolor theme, where desktop entries find the icon by name.
+std::string themeIconFile(const std::string& data, const std::string& pixels) {
+  return data + "icons/hicolor/" + pixels + "x" + pixels + "/apps/" + std::string(kIconName) +
+         ".png";
+}
+
+// A size the data file did not bring is left to the theme's scaling.
 void installThemeIcons(const std::string& target) {
   const std::string data = userDataFolder();
   for (const int size : kIconSizes) {
@@ -122,9 +128,7 @@ void installThemeIcons(const std::string& target) {
     const std::optional<std::string> icon =
         readFileContents(target + "Vellomar-" + pixels + ".png");
     if (!icon || data.empty()) continue;
-    writeDesktopFile(data + "icons/hicolor/" + pixels + "x" + pixels + "/apps/" +
-                         std::string(kIconName) + ".png",
-                     *icon);
+    writeDesktopFile(themeIconFile(data, pixels), *icon);
   }
 }
 
@@ -140,8 +144,15 @@ std::string typesDesktopFile() {
   return programs.empty() ? std::string() : programs + "/vellomar.desktop";
 }
 
-void RegisterFileTypes(const std::string& target) {
-  writeRegistryTypes(target);
+std::vector<std::string> fileTypeFiles() {
+  std::vector<std::string> files = {mimePackageFile(), typesDesktopFile()};
+  const std::string data = userDataFolder();
+  for (const int size : kIconSizes) files.push_back(themeIconFile(data, std::to_string(size)));
+  return files;
+}
+
+void RegisterFileTypes(Registry& registry, const std::string& target) {
+  writeRegistryTypes(registry, target);
   writeDesktopFile(mimePackageFile(), mimePackageText());
   writeDesktopFile(typesDesktopFile(), typesDesktopText(target));
   installThemeIcons(target);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/PRegistry.h"
 
 namespace vellomar::setup {
 
@@ -9,7 +12,10 @@ namespace vellomar::setup {
 // desktop (a shared MIME-info package and a desktop entry that opens databases in the program),
 // whose caches are then brought up to date when the desktop's tools for it are there. Raises
 // RegistryError or EKstvFatalException when a file cannot be written.
-void RegisterFileTypes(const std::string& target);
+void RegisterFileTypes(Registry& registry, const std::string& target);
+
+// The desktop's files RegisterFileTypes writes, the icons of every size among them.
+std::vector<std::string> fileTypeFiles();
 
 // $XDG_DATA_HOME/mime/packages/vellomar.xml and $XDG_DATA_HOME/applications/vellomar.desktop.
 std::string mimePackageFile();

@@ -1,7 +1,9 @@
 #include "setup/InstallFlow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -9,13 +11,20 @@
 #include "platform/PKernelFile.h"
 #include "platform/PRegistry.h"
 #include "platform/PUserFolders.h"
+#include "platform/PWholeFile.h"
 #include "setup/FileTypes.h"
 #include "setup/ProgmanGroup.h"
+#include "setup/StagedFiles.h"
 #include "setup/Utils.h"
 
 namespace vellomar::setup {
 
 namespace {
+
+// Room each file beside the installation is checked for before anything is unpacked: more than
+// the largest of them (the 256-pixel icon) takes, and more than the record adds to the registry.
+constexpr size_t kDesktopFileBytes = 1 << 14;
+constexpr size_t kRecordBytes = 1 << 14;
 
 std::string withSlash(std::string folder) {
   if (folder.empty() || folder.back() != kPathSeparator) folder += kPathSeparator;
@@ -33,11 +42,16 @@ std::string recordedTarget() {
   }
 }
 
+bool startsAtHome(std::string_view text) {
+  return text == "~" || text.starts_with("~/");
+}
+
 // Why the typed target cannot be installed to, before anything is made; none when it can.
 std::optional<std::string> targetRefusal(std::string_view text) {
   if (text.find_first_not_of(' ') == std::string_view::npos) {
     return "Please enter the folder to install Vellomar to.";
   }
+  if (startsAtHome(text) && homeFolder().empty()) return "The home folder is not known.";
   // The registry file holds no line breaks, and no folder should hold other control characters.
   if (std::ranges::any_of(
           text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
@@ -63,6 +77,19 @@ void prepareTarget(const std::string& target) {
   }
 }
 
+// The registry and every file of the desktop the installation writes can be written, so that no
+// failure there leaves unpacked files without their record.
+void checkDestinations(const Registry& registry, bool addToProgman) {
+  registry.checkWritable(kRecordBytes);
+  std::vector<std::string> files = fileTypeFiles();
+  if (addToProgman) std::ranges::copy(groupFiles(), std::back_inserter(files));
+  for (const std::string& file : files) {
+    if (file.empty() || !canReplaceWholeFile(file, kDesktopFileBytes)) {
+      throw EKstvFatalException(FileNotWrittenText(file, errno));
+    }
+  }
+}
+
 }  // namespace
 
 std::string FindDefaultTargetDir() {
@@ -73,7 +100,11 @@ std::string FindDefaultTargetDir() {
 }
 
 std::string targetFolderOf(std::string_view text) {
-  std::filesystem::path path(withSlash(std::string(text)));
+  std::string typed(text);
+  // As in the desktop's file dialogs; a folder named "~" would be a trap for the shell's user.
+  if (startsAtHome(text))
+    typed = homeFolder() + std::string(text.substr(std::min<size_t>(2, text.size())));
+  std::filesystem::path path(withSlash(typed));
   if (path.is_relative()) path = std::filesystem::path(kernelCurrentFolder()) / path;
   return withSlash(path.lexically_normal().string());
 }
@@ -113,6 +144,10 @@ void InstallFlow::install(const std::string& dataFile, const std::string& target
   prepareTarget(target);
   folders_.AddUninstallFolder(target + "Export");
   folders_.AddUninstallFolder(target);
+  FinishInterruptedCommit(target, folders_.folders());
+  // Read once for the whole installation.
+  Registry registry;
+  checkDestinations(registry, addToProgman);
 
   std::vector<std::string> installedFiles;
   ExtractFiles(dataFile, target, "*.*", installedFiles, form_);
@@ -120,10 +155,10 @@ void InstallFlow::install(const std::string& dataFile, const std::string& target
   // installation leaves the earlier one in place.
   const std::string oldLibrary = target + "UnZip32.dll";
   if (FileExistsShort(oldLibrary)) kernelDeleteFile(oldLibrary.c_str());
-  WriteInstallRegistry(target, folders_, std::move(installedFiles));
+  WriteInstallRegistry(registry, target, folders_, std::move(installedFiles));
   if (addToProgman) CreateProgmanGroup(target);
-  WriteMenuEntries();
-  RegisterFileTypes(target);
+  WriteMenuEntries(registry);
+  RegisterFileTypes(registry, target);
   messages_.show(kInstallCaption, "Installation was successfully completed.", MessageButtons::kOk,
                  MessageIcon::kNone);
   form_.openHelp(target + "Vellomar.hlp", kHelpContextInstalled);

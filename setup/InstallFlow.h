@@ -25,8 +25,9 @@ class InstallForm : public InstallProgress {
 // else $HOME/Vellomar/. Always ends with "/".
 std::string FindDefaultTargetDir();
 
-// The target folder text made whole: a "/" added when missing, then absolute against the
-// current folder, "." and ".." resolved.
+// The target folder text made whole: a leading "~/" (or "~" alone) is the home folder, a "/" is
+// added when missing, then the path is made absolute against the current folder, "." and ".."
+// resolved.
 std::string targetFolderOf(std::string_view text);
 
 // The installation behind the dialog's Install button.
@@ -39,6 +40,9 @@ class InstallFlow {
   // installed to (empty, blank, or holding a line break): the dialog stays as it was for
   // another try. True once the attempt has run, successfully or not, and the dialog is to close.
   // Every failure has been shown in its box; critical ones go through ShowCriticalErrorBox.
+  // What an earlier run killed while it put its files in place left in the target is put back
+  // first; the registry and the desktop's files are found writable before anything is
+  // unpacked.
   bool ButtonInstallClick(const std::string& programDir, std::string_view targetText,
                           bool addToProgman);
 

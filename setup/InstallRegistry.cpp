@@ -19,11 +19,9 @@ constexpr uint32_t kVersionMinor = 15;
 constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
 constexpr int64_t kTicksPerSecond = 10000000;
 
-Registry openForWriting(const char* key) {
-  Registry registry;
+void openForWriting(Registry& registry, const char* key) {
   registry.rootKey = RegistryRoot::kLocalMachine;
   registry.openKey(key, true);
-  return registry;
 }
 
 }  // namespace
@@ -34,9 +32,10 @@ uint64_t fileTimeTicks(FileTime time) {
          static_cast<uint64_t>(time.nanoseconds / 100);
 }
 
-void WriteInstallRegistry(const std::string& target, const UninstallFolders& folders,
+void WriteInstallRegistry(Registry& registry, const std::string& target,
+                          const UninstallFolders& folders,
                           std::vector<std::string> installedFiles) {
-  Registry registry = openForWriting(kProgramKey);
+  openForWriting(registry, kProgramKey);
   registry.writeInteger("VersionMajor", kVersionMajor);
   registry.writeInteger("VersionMinor", kVersionMinor);
   registry.writeString("Path", target);
@@ -70,9 +69,9 @@ void WriteInstallRegistry(const std::string& target, const UninstallFolders& fol
   registry.closeKey();
 }
 
-void WriteMenuEntries() {
+void WriteMenuEntries(Registry& registry) {
   const std::string programs = programsFolder();
-  Registry registry = openForWriting(kUninstallKey);
+  openForWriting(registry, kUninstallKey);
   for (size_t n = 0; n < kProgmanItems.size(); ++n) {
     registry.writeString("MenuFile" + std::to_string(n),
                          programs + "/" + std::string(kProgmanItems[n].entryName));

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "platform/PFile.h"
+#include "platform/PRegistry.h"
 
 namespace vellomar::setup {
 
-// The installation's record in the registry. Writes raise RegistryError when the registry file
-// cannot be written.
+// The installation's record in the registry, through the one view of it the installation reads.
+// Writes raise RegistryError when the registry file cannot be written.
 
 // The installed folders for the uninstaller, in call order; recorded as Folder0, Folder1, ... by
 // WriteInstallRegistry.
@@ -27,11 +28,11 @@ class UninstallFolders {
 // "*" or " " before a name relative to target; "*" also records the file's last-write time),
 // followed by the help system's two generated files; the system's uninstall entry. All in one
 // write of the registry file, which stays as it was when that fails.
-void WriteInstallRegistry(const std::string& target, const UninstallFolders& folders,
-                          std::vector<std::string> installedFiles);
+void WriteInstallRegistry(Registry& registry, const std::string& target,
+                          const UninstallFolders& folders, std::vector<std::string> installedFiles);
 
 // Records the menu group and its items' files.
-void WriteMenuEntries();
+void WriteMenuEntries(Registry& registry);
 
 // A last-write time as the 100 ns ticks since 1601 the uninstall record keeps.
 uint64_t fileTimeTicks(FileTime time);

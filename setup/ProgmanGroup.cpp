@@ -18,6 +18,19 @@ std::string directoriesFolder() {
   return data.empty() ? std::string() : data + "desktop-directories";
 }
 
+// Empty where the folder is not known.
+std::string fileIn(const std::string& folder, std::string_view name) {
+  return folder.empty() ? std::string() : folder + "/" + std::string(name);
+}
+
+std::string directoryFile() {
+  return fileIn(directoriesFolder(), std::string(kGroupId) + ".directory");
+}
+
+std::string itemFile(const ProgmanItem& item) {
+  return fileIn(programsFolder(), item.entryName);
+}
+
 std::string mergedMenusFolder() {
   const std::string config = userConfigFolder();
   return config.empty() ? std::string() : config + "menus/applications-merged";
@@ -85,8 +98,13 @@ std::string programsFolder() {
 }
 
 std::string groupMenuFile() {
-  const std::string folder = mergedMenusFolder();
-  return folder.empty() ? std::string() : folder + "/" + std::string(kGroupId) + ".menu";
+  return fileIn(mergedMenusFolder(), std::string(kGroupId) + ".menu");
+}
+
+std::vector<std::string> groupFiles() {
+  std::vector<std::string> files = {groupMenuFile(), directoryFile()};
+  for (const ProgmanItem& item : kProgmanItems) files.push_back(itemFile(item));
+  return files;
 }
 
 void CreateProgmanGroup(const std::string& target) {
@@ -105,12 +123,11 @@ void CreateProgmanGroup(const std::string& target) {
   DesktopEntry directory("Directory");
   directory.set("Name", kGroupName);
   directory.set("Icon", kIconName);
-  write(directories + "/" + std::string(kGroupId) + ".directory", directory.text(),
-        "Cannot display group " + groupName);
+  write(directoryFile(), directory.text(), "Cannot display group " + groupName);
 
   // An item of an earlier installation has the same file name, so it is replaced, not doubled.
   for (const ProgmanItem& item : kProgmanItems) {
-    write(programs + "/" + std::string(item.entryName), itemText(item, target), item.failure);
+    write(itemFile(item), itemText(item, target), item.failure);
   }
 }
 

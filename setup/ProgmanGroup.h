@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellomar::setup {
 
@@ -29,6 +30,8 @@ extern const std::array<ProgmanItem, 3> kProgmanItems;
 std::string programsFolder();
 // The merged menu file that makes the group.
 std::string groupMenuFile();
+// Every file CreateProgmanGroup writes.
+std::vector<std::string> groupFiles();
 
 // Makes or replaces the group and its three items for the program installed in target (ending
 // with "/"). Raises EKstvNormalException with the message of the step that failed.

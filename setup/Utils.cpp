@@ -1,5 +1,7 @@
 #include "setup/Utils.h"
 
+#include <cstring>
+
 #include "foundation/UExceptions.h"
 #include "platform/PKernelFile.h"
 
@@ -54,6 +56,11 @@ void ForceFolders(std::string_view path) {
 
 std::string FolderNotCreatedText(std::string_view folder) {
   return "Složku " + std::string(folder) + " nelze vytvořit.";
+}
+
+std::string FileNotWrittenText(std::string_view path, int error) {
+  const std::string reason = path.empty() ? "no home folder" : std::strerror(error);
+  return "Cannot write the file " + std::string(path) + ": " + reason;
 }
 
 void SetFileDosDate(const std::string& name, uint32_t dosDateTime) {

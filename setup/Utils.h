@@ -28,6 +28,9 @@ std::string GetProgramDir();
 void ForceFolders(std::string_view path);
 // The text of that failure.
 std::string FolderNotCreatedText(std::string_view folder);
+// "Cannot write the file " + path + ": " and the system's reason for error; an empty path stands
+// for a file whose place is not known without a home folder.
+std::string FileNotWrittenText(std::string_view path, int error);
 // Dates the file at midnight of the DOS date (the time word is not used); failures are silent.
 void SetFileDosDate(const std::string& name, uint32_t dosDateTime);
 

@@ -66,6 +66,7 @@ constexpr int kArchiveEmptyTreeNode = 6;
 constexpr int kArchiveUnknownMethod = 7;
 constexpr int kArchiveBadCrc = 8;
 constexpr int kArchiveBadFollowerSet = 9;
+constexpr int kArchiveRepeatedMember = 10;
 
 std::string ArchiveErrorText(int code);
 [[noreturn]] void RaiseArchiveError(int code);

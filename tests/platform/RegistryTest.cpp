@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TempFolder.h"
@@ -124,6 +126,32 @@ TEST(Registry, AFileFromElsewhereIsReadAndWhatItCannotTellIsKeptAsItStands) {
             "\"Count\"=dword:0000002b\n"
             "\"Broken\"=\"no end\n"
             "\"Added\"=\"y\"\n\n");
+}
+
+// A key named twice in the file is one key, and values stay found by name, in any case, as
+// others before them go.
+TEST(Registry, KeysNamedTwiceAreOneAndValuesAreFoundAfterOthersGo) {
+  TempFolder folder("registry");
+  const std::string file = folder.file("registry.reg",
+                                       "REGEDIT4\n\n"
+                                       "[HKEY_CURRENT_USER\\Key]\n\"A\"=\"1\"\n\"B\"=\"2\"\n\n"
+                                       "[HKEY_CURRENT_USER\\Other]\n\"A\"=\"other\"\n\n"
+                                       "[hkey_current_user\\KEY]\n\"C\"=\"3\"\n\"D\"=\"4\"\n");
+  Registry registry(file);
+  ASSERT_TRUE(registry.openKey("\\Key", false));
+  EXPECT_TRUE(registry.deleteValue("b"));
+  EXPECT_FALSE(registry.deleteValue("B"));
+  const std::pair<const char*, std::optional<std::string>> values[] = {
+      {"a", "1"}, {"B", std::nullopt}, {"c", "3"}, {"D", "4"}};
+  for (const auto& [name, value] : values) EXPECT_EQ(registry.readString(name), value) << name;
+  registry.writeString("b", "again");
+  registry.writeString("D", "changed");
+  registry.closeKey();
+  EXPECT_EQ(contentOf(file),
+            "REGEDIT4\n\n"
+            "[HKEY_CURRENT_USER\\Key]\n\"A\"=\"1\"\n\"C\"=\"3\"\n\"D\"=\"changed\"\n"
+            "\"b\"=\"again\"\n\n"
+            "[HKEY_CURRENT_USER\\Other]\n\"A\"=\"other\"\n\n");
 }
 
 TEST(Registry, FailuresToReadOrWriteTheFileAreErrorsNeverSilent) {

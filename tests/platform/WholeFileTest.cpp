@@ -47,5 +47,35 @@ TEST(WholeFile, AFailureLeavesTheOldFileAndTellsWhy) {
   EXPECT_TRUE(makeFolderChain(folder.at("x/y/z/")));
 }
 
+// The check made before work that a failed replace would leave unrecorded: it tells why, and
+// leaves no file or folder behind.
+TEST(WholeFile, TheCheckForReplacingTellsWhyAndMakesNothing) {
+  TempFolder folder("wholefile");
+  const std::string plain = folder.file("plain", "old");
+  std::filesystem::create_directory(folder.at("folder"));
+  struct Case {
+    std::string path;
+    int error;  // 0 where it can be replaced
+  };
+  const Case cases[] = {
+      {plain, 0},
+      {folder.at("new/chain/file"), 0},
+      {folder.at("folder"), EISDIR},
+      {plain + "/child", ENOTDIR},
+      {plain + "/deeper/child", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(canReplaceWholeFile(c.path, 100000), c.error == 0) << c.path;
+    if (c.error != 0) {
+      EXPECT_EQ(errno, c.error) << c.path;
+    }
+  }
+  EXPECT_EQ(contentOf(plain), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
 }  // namespace
 }  // namespace vellomar

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 
 #include "platform/PRegistry.h"
 #include "platform/PWholeFile.h"
+#include "tests/setup/ChildRuns.h"
 #include "tests/setup/InstallFixtures.h"
 #include "tests/setup/TestFileSystems.h"
 #include "tests/setup/ZipTestFiles.h"
@@ -34,19 +36,30 @@ Bytes bytesOf(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
 
+// The usual members of the data file, each content followed by mark, so that two versions of
+// it differ in every file.
+std::vector<test::ZipTestEntry> usualEntries(std::string_view mark = "") {
+  Bytes program = kProgram;
+  program.insert(program.end(), mark.begin(), mark.end());
+  auto text = [mark](std::string_view content) {
+    return bytesOf(std::string(content) + std::string(mark));
+  };
+  return {
+      test::storedEntry("VELLOMAR.EXE", program),
+      test::storedEntry("README.TXT", text("read me")),
+      test::storedEntry("UNINST.EXE", program),
+      test::storedEntry("htmld.efd", text("[Database]")),
+      test::storedEntry("td.eff", text("[Files]")),
+      test::storedEntry("extra.dat", text("extra")),
+  };
+}
+
 // A program folder holding Setup's data file.
 class ProgramFolder {
  public:
   // more: entries after the usual ones, as an earlier version's data file may have had.
   explicit ProgramFolder(std::vector<test::ZipTestEntry> more = {}) : folder_("program") {
-    std::vector<test::ZipTestEntry> entries = {
-        test::storedEntry("VELLOMAR.EXE", kProgram),
-        test::storedEntry("README.TXT", bytesOf("read me")),
-        test::storedEntry("UNINST.EXE", kProgram),
-        test::storedEntry("htmld.efd", bytesOf("[Database]")),
-        test::storedEntry("td.eff", bytesOf("[Files]")),
-        test::storedEntry("extra.dat", bytesOf("extra")),
-    };
+    std::vector<test::ZipTestEntry> entries = usualEntries();
     entries.insert(entries.end(), more.begin(), more.end());
     test::writeFile(dataFile(), test::buildZip(entries));
   }
@@ -169,6 +182,40 @@ std::vector<std::string> desktopEntries(const UserHome& home) {
   }
   std::ranges::sort(names);
   return names;
+}
+
+// The files under folder by their names below it, each with its content and whether it may run,
+// so that two installations can be told apart.
+std::map<std::string, std::string> filesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    files[fs::relative(entry.path(), folder)] =
+        (runsAsProgram(entry.path()) ? "program " : "file ") + contentOf(entry.path());
+  }
+  return files;
+}
+
+// What a Setup cut off while putting its files in place could leave in the target.
+std::vector<std::string> leftoversIn(const std::string& folder) {
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (name.ends_with(".setup-part") || name.ends_with(".setup-old") ||
+        name.starts_with(".vellomar-setup-")) {
+      left.push_back(entry.path());
+    }
+  }
+  return left;
+}
+
+const std::vector<std::string> kSuccess = {
+    "Vellomar Installation|Installation was successfully completed."};
+
+std::vector<std::string> installBoxes(const std::string& programDir, std::string_view target) {
+  test::InstallAttempt attempt;
+  attempt.run(programDir, target, true);
+  return attempt.messages.boxes;
 }
 
 TEST(InstallFlow, InstallsEveryFileAndRecordsTheInstallationForTheDesktop) {
@@ -336,6 +383,11 @@ TEST(InstallFlow, TargetTextsAreMadeAbsoluteFolders) {
       {"sub/dir/", home.at("work/here/sub/dir/")},
       {"../up/./Vellomar", home.at("work/up/Vellomar/")},
       {"/abs/../abs/x", "/abs/x/"},
+      {"~", home.path() + "/"},
+      {"~/", home.path() + "/"},
+      {"~/Apps/Vellomar", home.at("Apps/Vellomar/")},
+      {"~Apps", home.at("work/here/~Apps/")},
+      {"a/~/b", home.at("work/here/a/~/b/")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(targetFolderOf(c.typed), c.target) << c.typed;
@@ -345,6 +397,11 @@ TEST(InstallFlow, TargetTextsAreMadeAbsoluteFolders) {
   ASSERT_TRUE(attempt.run(program.path(), "relative/Vellomar", false));
   EXPECT_TRUE(fs::is_regular_file(home.at("work/here/relative/Vellomar/Vellomar.exe")));
   EXPECT_FALSE(fs::exists(home.at("work/here/relative/Vellomar.exe")));
+  // Never into a folder named "~", which a shell's user could not remove safely.
+  EXPECT_EQ(installBoxes(program.path(), "~/Apps/Vellomar"), kSuccess);
+  EXPECT_TRUE(runsAsProgram(home.at("Apps/Vellomar/Vellomar.exe")));
+  EXPECT_FALSE(fs::exists(home.at("work/here/~")));
+  EXPECT_EQ(FindDefaultTargetDir(), home.at("Apps/Vellomar/"));
 }
 
 TEST(InstallFlow, ATargetThatCannotBeMadeIsRefusedBeforeAnythingIsWritten) {
@@ -368,41 +425,95 @@ TEST(InstallFlow, ATargetThatCannotBeMadeIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
-TEST(InstallFlow, RecordsThatCannotBeWrittenEndInTheirErrorBox) {
-  UserHome home;
+// The files written beside the installation are found writable before anything is unpacked, so
+// a failure there leaves no files without their record. A permission is heeded only by an
+// ordinary user, so those cases run as one.
+TEST(InstallFlow, ADestinationThatCannotBeWrittenIsNamedBeforeAnythingIsUnpacked) {
+  struct Case {
+    const char* what;
+    std::function<void(const UserHome&)> arrange;
+    std::function<std::string(const UserHome&)> message;
+    bool ordinaryUser = false;
+  };
+  auto make = [](const std::string& path, bool folder) {
+    fs::create_directories(fs::path(path).parent_path());
+    if (folder) {
+      fs::create_directories(path);
+    } else {
+      test::writeFile(path, bytesOf("x"));
+    }
+  };
+  auto registryFile = [](const UserHome& home) { return home.config("vellomar/registry.reg"); };
+  auto cannotWriteRegistry = [&](const char* reason) {
+    return [=](const UserHome& home) {
+      return "Cannot write the registry file " + registryFile(home) + ": " + reason;
+    };
+  };
+  auto cannotWrite = [](const char* file, const char* reason) {
+    return [=](const UserHome& home) {
+      return "Cannot write the file " + home.path() + "/" + file + ": " + reason;
+    };
+  };
+  const Case cases[] = {
+      {"the registry's folder is a file",
+       [&](const UserHome& home) { make(home.config("vellomar"), false); },
+       cannotWriteRegistry("Not a directory")},
+      {"the registry file is a folder",
+       [&](const UserHome& home) { make(registryFile(home), true); },
+       [&](const UserHome& home) {
+         return "Cannot read the registry file " + registryFile(home) + ": Is a directory";
+       }},
+      {"XDG_CONFIG_HOME is a file", [&](const UserHome& home) { make(home.at("config"), false); },
+       cannotWriteRegistry("Not a directory")},
+      {"the menus' folder is a file",
+       [&](const UserHome& home) { make(home.config("menus"), false); },
+       cannotWrite("config/menus/applications-merged/vellomar-5.menu", "Not a directory")},
+      {"the type package is a folder",
+       [&](const UserHome& home) { make(home.data("mime/packages/vellomar.xml"), true); },
+       cannotWrite("data/mime/packages/vellomar.xml", "Is a directory")},
+      {"XDG_DATA_HOME is a file", [&](const UserHome& home) { make(home.at("data"), false); },
+       cannotWrite("data/mime/packages/vellomar.xml", "Not a directory")},
+      {"the registry file may not be read",
+       [&](const UserHome& home) {
+         make(registryFile(home), false);
+         fs::permissions(registryFile(home), fs::perms::none);
+       },
+       [&](const UserHome& home) {
+         return "Cannot read the registry file " + registryFile(home) + ": Permission denied";
+       },
+       true},
+      {"the registry's folder may not be written",
+       [&](const UserHome& home) {
+         make(registryFile(home), false);
+         fs::permissions(home.config("vellomar"), fs::perms(0555));
+       },
+       cannotWriteRegistry("Permission denied"), true},
+  };
   ProgramFolder program;
-  {
-    // The registry's folder is taken by a file.
-    fs::create_directories(home.config(""));
-    test::writeFile(home.config("vellomar"), bytesOf("x"));
-    test::InstallAttempt attempt;
-    EXPECT_TRUE(attempt.run(program.path(), home.at("Vellomar"), true));
-    EXPECT_EQ(attempt.messages.boxes,
-              std::vector<std::string>{"Critical error|Critical error.\nCannot "
-                                       "write the registry file " +
-                                       home.config("vellomar/registry.reg") + ": Not a directory"});
-    fs::remove(home.config("vellomar"));
-  }
-  {
-    // The menus' folder is taken by a file: the group fails, and nothing after it runs.
-    test::writeFile(home.config("menus"), bytesOf("x"));
-    test::InstallAttempt attempt;
-    EXPECT_TRUE(attempt.run(program.path(), home.at("Vellomar"), true));
-    EXPECT_EQ(
-        attempt.messages.boxes,
-        std::vector<std::string>{"Vellomar Installation|Cannot create icons in Program Manager."});
-    EXPECT_FALSE(fs::exists(home.data("mime/packages/vellomar.xml")));
-    EXPECT_EQ(home.registryText().find("MenuGroup"), std::string::npos);
-  }
-  {
-    // The desktop's type package cannot be written.
-    fs::remove(home.config("menus"));
-    fs::create_directories(home.data("mime/packages/vellomar.xml"));
-    test::InstallAttempt attempt;
-    EXPECT_TRUE(attempt.run(program.path(), home.at("Vellomar"), true));
-    ASSERT_EQ(attempt.messages.boxes.size(), 1u);
-    EXPECT_EQ(attempt.messages.boxes[0], "Critical error|Critical error.\nCannot write the file " +
-                                             home.data("mime/packages/vellomar.xml") + ".");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserHome home;
+    c.arrange(home);
+    const std::string t = home.at("Vellomar/");
+    const std::optional<std::string> registryBefore = readFileContents(registryFile(home));
+    // Checked where the test runs as root, in a child that has become an ordinary user.
+    auto attempt = [&] {
+      test::InstallAttempt attempt;
+      attempt.run(program.path(), t, true);
+      std::vector<std::string> unpacked;
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(t)) {
+        if (!entry.is_directory()) unpacked.push_back(entry.path());
+      }
+      return test::expectInChild(attempt.messages.boxes,
+                                 std::vector<std::string>{criticalBox(c.message(home))}) &&
+             test::expectInChild(unpacked, std::vector<std::string>{});
+    };
+    if (c.ordinaryUser) {
+      EXPECT_EQ(test::runAsOrdinaryUser(attempt, {home.path(), program.path()}), 0);
+    } else {
+      EXPECT_TRUE(attempt());
+    }
+    EXPECT_EQ(readFileContents(registryFile(home)), registryBefore);
   }
 }
 
@@ -451,6 +562,16 @@ TEST(InstallFlow, ADamagedDataFileLeavesTheEarlierInstallationAndItsRecordWhole)
   };
   cases[1].dataFile[programData + 5] ^= 0x10;
   cases[2].dataFile[0] = 'X';
+  // Two members for one installed file: a second program over the first, or a second list line.
+  for (const auto& [first, second] :
+       {std::pair{"VELLOMAR.EXE", "VELLOMAR.EXE"}, std::pair{"README.TXT", "readme.txt"},
+        std::pair{"extra.dat", "EXTRA.DAT"}}) {
+    cases.push_back({second,
+                     test::buildZip({test::storedEntry(first, kProgram),
+                                     test::storedEntry("VERSION.TXT", bytesOf("1.0")),
+                                     test::storedEntry(second, bytesOf("twelve bytes"))}),
+                     "Error in archive #10\n" + std::string(second)});
+  }
   for (const char* name : {"../evil.txt", "Export/../../evil.txt", "..\\evil.txt",
                            "/vellomar-setup-test-evil.txt", "sub/evil.txt"}) {
     cases.push_back({name,
@@ -599,6 +720,93 @@ TEST(InstallFlow, ARegistryThatCannotBeWrittenStaysAsItWas) {
                                                  ": No space left on device")});
   EXPECT_EQ(treeOf(home.config("")), before);
   EXPECT_EQ(home.registryText(), expectedRegistry(home, t));
+}
+
+// Setup killed at each rename of its run, then run again: first with a data file that proves
+// damaged, after which the target holds the earlier installation whole or, where the killed
+// run had put every file in place, the new one; then with the new data file, which installs
+// whole. Nothing of the killed run stays in the target.
+TEST(InstallFlow, SetupKilledAtAnyRenameIsUndoneOrFinishedByTheNextRun) {
+  UserHome home;
+  // Where the test may mount one, a file system in memory, whose syncs cost nothing, takes the
+  // many runs.
+  const test::SmallFileSystem memory(home.path(), 1 << 24);
+  ProgramFolder earlier({test::storedEntry("old.dat", bytesOf("of the earlier version only"))});
+  ProgramFolder newer;
+  test::writeFile(newer.dataFile(), test::buildZip(usualEntries(" 2")));
+  ProgramFolder damaged;
+  Bytes broken = test::buildZip(usualEntries(" 2"));
+  broken[30 + std::strlen("VELLOMAR.EXE")] ^= 1;
+  test::writeFile(damaged.dataFile(), broken);
+
+  const std::string reference = home.at("reference/");
+  ASSERT_EQ(installBoxes(earlier.path(), reference), kSuccess);
+  const std::map<std::string, std::string> earlierFiles = filesOf(reference);
+  ASSERT_EQ(installBoxes(newer.path(), reference), kSuccess);
+  const std::map<std::string, std::string> newerFiles = filesOf(reference);
+  ASSERT_NE(earlierFiles, newerFiles);
+
+  const std::string t = home.at("Vellomar/");
+  auto killedAt = [&](const ProgramFolder& program, size_t n) {
+    return test::runKilledAtRename(
+               [&] { return installBoxes(program.path(), t) == kSuccess ? 0 : 1; }, n)
+        .killed;
+  };
+  bool earlierRestored = false;
+  bool newerKept = false;
+  for (size_t n = 0;; ++n) {
+    SCOPED_TRACE("killed before rename " + std::to_string(n));
+    ASSERT_EQ(installBoxes(earlier.path(), t), kSuccess);
+    if (!killedAt(newer, n)) break;
+    // The run that puts things right is killed too, at each of its own renames, and the one
+    // after it does its work.
+    for (size_t m = 0;; ++m) {
+      SCOPED_TRACE("the next run killed before rename " + std::to_string(m));
+      const bool recoveryKilled = killedAt(damaged, m);
+      EXPECT_EQ(installBoxes(damaged.path(), t),
+                std::vector<std::string>{criticalBox("Error in archive #8\nVELLOMAR.EXE")});
+      const std::map<std::string, std::string> files = filesOf(t);
+      EXPECT_TRUE(files == earlierFiles || files == newerFiles);
+      earlierRestored |= files == earlierFiles;
+      newerKept |= files == newerFiles;
+      EXPECT_EQ(leftoversIn(t), std::vector<std::string>{});
+      if (!recoveryKilled) break;
+      ASSERT_EQ(installBoxes(earlier.path(), t), kSuccess);
+      ASSERT_TRUE(killedAt(newer, n));
+    }
+
+    EXPECT_EQ(installBoxes(newer.path(), t), kSuccess);
+    EXPECT_EQ(filesOf(t), newerFiles);
+    EXPECT_EQ(leftoversIn(t), std::vector<std::string>{});
+    EXPECT_EQ(home.registryText(), expectedRegistry(home, t));
+  }
+  EXPECT_TRUE(earlierRestored);
+  EXPECT_TRUE(newerKept);
+}
+
+// Without a journal no run was cut off among its renames: unpacked files never put in place go,
+// and so does a kept earlier file, unless its own file is missing (as an earlier build killed
+// in its commit could leave it), when it is put back.
+TEST(InstallFlow, LeftoversWithoutAJournalAreRemovedOrPutBack) {
+  UserHome home;
+  ProgramFolder program;
+  const std::string t = home.at("Vellomar/");
+  ASSERT_EQ(installBoxes(program.path(), t), kSuccess);
+  const std::map<std::string, std::string> installed = filesOf(t);
+  fs::rename(t + "Vellomar.exe", t + "Vellomar.exe.setup-old");
+  test::writeFile(t + "Read Me.txt.setup-old", bytesOf("an earlier read me"));
+  test::writeFile(t + "Read Me.txt.setup-part", bytesOf("never put in place"));
+  test::writeFile(t + "Export/Tab delimited.veff.setup-part", bytesOf("never put in place"));
+  test::writeFile(t + "unknown.setup-part", bytesOf("x"));
+  // Only the installation's folders are looked in.
+  test::writeFile(home.at("elsewhere.setup-part"), bytesOf("not Setup's"));
+
+  ProgramFolder damaged;
+  test::writeFile(damaged.dataFile(), bytesOf("not a data file"));
+  installBoxes(damaged.path(), t);
+  EXPECT_EQ(filesOf(t), installed);
+  EXPECT_EQ(leftoversIn(t), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(home.at("elsewhere.setup-part")));
 }
 
 }  // namespace

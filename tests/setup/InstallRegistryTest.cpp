@@ -47,7 +47,8 @@ TEST(InstallRegistry, OnlyFilesMarkedForTheirTimeGetTimeValuesUnderTheirOwnNumbe
   UninstallFolders folders;
   folders.AddUninstallFolder(target + "Export");
   folders.AddUninstallFolder(target);
-  WriteInstallRegistry(target, folders, installed);
+  Registry written;
+  WriteInstallRegistry(written, target, folders, installed);
 
   Registry registry;
   registry.rootKey = RegistryRoot::kLocalMachine;
