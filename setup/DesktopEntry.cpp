@@ -52,7 +52,10 @@ void DesktopEntry::set(std::string_view key, std::string_view value) {
 
 void DesktopEntry::setExec(std::string_view program, std::string_view argument,
                            std::string_view fieldCode) {
-  std::string command = quotedArgument(program);
+  // Launchers look the program up by the line's first word before they turn "%%" back into "%",
+  // so one whose path holds a percent sign is started through env.
+  std::string command = program.find('%') == std::string_view::npos ? "" : "env ";
+  command += quotedArgument(program);
   if (!argument.empty()) command += " " + quotedArgument(argument);
   if (!fieldCode.empty()) command.append(" ").append(fieldCode);
   set("Exec", command);

@@ -12,8 +12,8 @@ class DesktopEntry {
 
   // A string value: backslashes and line breaks escaped.
   void set(std::string_view key, std::string_view value);
-  // An Exec value: the program and its arguments each quoted, then the field code (such as
-  // "%f") unquoted when given.
+  // An Exec value: the program and its argument each quoted, then the field code (such as
+  // "%f") unquoted when given. A program whose path holds a percent sign is started by env.
   void setExec(std::string_view program, std::string_view argument, std::string_view fieldCode);
 
   const std::string& text() const { return text_; }
