@@ -102,8 +102,9 @@ std::string FindDefaultTargetDir() {
 std::string targetFolderOf(std::string_view text) {
   std::string typed(text);
   // As in the desktop's file dialogs; a folder named "~" would be a trap for the shell's user.
-  if (startsAtHome(text))
+  if (startsAtHome(text)) {
     typed = homeFolder() + std::string(text.substr(std::min<size_t>(2, text.size())));
+  }
   std::filesystem::path path(withSlash(typed));
   if (path.is_relative()) path = std::filesystem::path(kernelCurrentFolder()) / path;
   return withSlash(path.lexically_normal().string());
@@ -141,13 +142,14 @@ bool InstallFlow::ButtonInstallClick(const std::string& programDir, std::string_
 
 void InstallFlow::install(const std::string& dataFile, const std::string& target,
                           bool addToProgman) {
+  // Read once for the whole installation, and checked with the desktop's files before anything
+  // is made.
+  Registry registry;
+  checkDestinations(registry, addToProgman);
   prepareTarget(target);
   folders_.AddUninstallFolder(target + "Export");
   folders_.AddUninstallFolder(target);
   FinishInterruptedCommit(target, folders_.folders());
-  // Read once for the whole installation.
-  Registry registry;
-  checkDestinations(registry, addToProgman);
 
   std::vector<std::string> installedFiles;
   ExtractFiles(dataFile, target, "*.*", installedFiles, form_);

@@ -40,9 +40,8 @@ class InstallFlow {
   // installed to (empty, blank, or holding a line break): the dialog stays as it was for
   // another try. True once the attempt has run, successfully or not, and the dialog is to close.
   // Every failure has been shown in its box; critical ones go through ShowCriticalErrorBox.
-  // What an earlier run killed while it put its files in place left in the target is put back
-  // first; the registry and the desktop's files are found writable before anything is
-  // unpacked.
+  // The registry and the desktop's files are found writable before anything is made; then what
+  // an earlier run killed while it put its files in place left in the target is put back.
   bool ButtonInstallClick(const std::string& programDir, std::string_view targetText,
                           bool addToProgman);
 

@@ -29,10 +29,10 @@ KilledRun runKilledAtRename(const std::function<int()>& body, size_t killBefore)
 // made its own. 0 when body answered true.
 int runAsOrdinaryUser(const std::function<bool()>& body, const std::vector<std::string>& paths);
 
-// Writes a text, or each text of a list, to the error output.
+// Writes a value, or each value of a list, to the error output.
 template <class T>
 void printInChild(const T& value) {
-  if constexpr (std::is_convertible_v<T, std::string_view>) {
+  if constexpr (std::is_convertible_v<T, std::string_view> || std::is_arithmetic_v<T>) {
     std::cerr << "  [" << value << "]\n";
   } else {
     for (const auto& each : value) std::cerr << "  [" << each << "]\n";

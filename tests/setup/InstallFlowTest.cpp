@@ -425,10 +425,10 @@ TEST(InstallFlow, ATargetThatCannotBeMadeIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
-// The files written beside the installation are found writable before anything is unpacked, so
-// a failure there leaves no files without their record. A permission is heeded only by an
+// The files written beside the installation are found writable before anything is made, so a
+// failure there leaves no files without their record. A permission is heeded only by an
 // ordinary user, so those cases run as one.
-TEST(InstallFlow, ADestinationThatCannotBeWrittenIsNamedBeforeAnythingIsUnpacked) {
+TEST(InstallFlow, ADestinationThatCannotBeWrittenIsNamedBeforeAnythingIsMade) {
   struct Case {
     const char* what;
     std::function<void(const UserHome&)> arrange;
@@ -500,13 +500,9 @@ TEST(InstallFlow, ADestinationThatCannotBeWrittenIsNamedBeforeAnythingIsUnpacked
     auto attempt = [&] {
       test::InstallAttempt attempt;
       attempt.run(program.path(), t, true);
-      std::vector<std::string> unpacked;
-      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(t)) {
-        if (!entry.is_directory()) unpacked.push_back(entry.path());
-      }
       return test::expectInChild(attempt.messages.boxes,
                                  std::vector<std::string>{criticalBox(c.message(home))}) &&
-             test::expectInChild(unpacked, std::vector<std::string>{});
+             test::expectInChild(fs::exists(t), false);
     };
     if (c.ordinaryUser) {
       EXPECT_EQ(test::runAsOrdinaryUser(attempt, {home.path(), program.path()}), 0);
