@@ -1,6 +1,7 @@
 #include "engine/UDBase.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/UDBaseLayout.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr size_t kWritabilityProbeSize = 4;
 // The least a disk block of either form takes: its head and the older form's details.
 constexpr size_t kMinDiskBlockSize = kBlockHeadSize + kOldDiskInfoSize;
+// A disk block's head and its details' first field, the flags.
+constexpr size_t kDiskLiveHeadSize = kBlockHeadSize + 4;
 
 // The second line of "cannot be open": what the user can do something about.
 std::string unreadableReason(std::string_view path) {
@@ -40,14 +43,18 @@ std::string unreadableReason(std::string_view path) {
   return "It cannot be read.";
 }
 
-[[noreturn]] void refuse(HeaderStatus status, std::string_view path) {
+[[noreturn]] void refuse(HeaderStatus status, std::string_view path, bool repairing) {
   switch (status) {
     case HeaderStatus::kNotDatabase:
       throw EKstvNormalException("This file is not a Vellomar database.");
     case HeaderStatus::kNewerVersion:
       throw EKstvNormalException("This database requires newer version of the program.");
     case HeaderStatus::kCorrupted:
-      throw EKstvNormalException("The database has corrupted header.");
+      // A repair takes the copy that is still sound; only one with none refuses.
+      throw EKstvNormalException(
+          repairing ? "The database has corrupted header."
+                    : "The database has corrupted header.\r\nCall Repair from the File menu to "
+                      "save what can be read into a new database.");
     default:
       throw EKstvNormalException("The database cannot be open\r\n" + unreadableReason(path));
   }
@@ -56,6 +63,12 @@ std::string unreadableReason(std::string_view path) {
 bool refused(HeaderStatus status) {
   return status != HeaderStatus::kSound && status != HeaderStatus::kReadOnlyExport &&
          status != HeaderStatus::kNotWritable;
+}
+
+// A repair opens a file whose header copies differ, when one of them is sound.
+bool refusedFor(const THeaderReadResult& header, bool repairing) {
+  return refused(header.Status) &&
+         !(repairing && header.Status == HeaderStatus::kCorrupted && header.Recoverable);
 }
 
 HeaderStatus readHeaderStatus(std::string_view path, Scrambler& scrambler) {
@@ -85,6 +98,15 @@ bool isWritable(std::string_view path) {
   }
 }
 
+// Keys left out at the open are damage; the live count and the current index stay inside what
+// is left.
+void countDroppedKeys(TDBase& handle, TKeyField& keys, size_t before) {
+  if (keys.Keys.size() == before) return;
+  ++handle.DamageCounter;
+  keys.LiveCount = std::min(keys.LiveCount, keys.count());
+  keys.CurrentIndex = std::clamp(keys.CurrentIndex, 0, std::max(keys.count() - 1, 0));
+}
+
 // A key is a disk block's offset: one that cannot start a block inside the file, or more keys
 // than the file has room for blocks, is damage, left out before any name is read.
 void dropKeysTheFileCannotHold(TDBase& handle, TKeyField& keys) {
@@ -97,10 +119,59 @@ void dropKeysTheFileCannotHold(TDBase& handle, TKeyField& keys) {
   });
   const size_t room = size > kDataAreaOffset ? (size - kDataAreaOffset) / kMinDiskBlockSize : 0;
   if (keys.Keys.size() > room) keys.Keys.resize(room);
-  if (keys.Keys.size() == before) return;
-  ++handle.DamageCounter;
-  keys.LiveCount = std::min(keys.LiveCount, keys.count());
-  keys.CurrentIndex = std::clamp(keys.CurrentIndex, 0, std::max(keys.count() - 1, 0));
+  countDroppedKeys(handle, keys, before);
+}
+
+// The keys' block offsets in ascending order, to look a block up among them.
+std::vector<int32_t> sortedOffsets(const TKeyField& keys) {
+  std::vector<int32_t> offsets;
+  offsets.reserve(keys.Keys.size());
+  for (const TKeyEntry& key : keys.Keys) offsets.push_back(key.Offset);
+  std::sort(offsets.begin(), offsets.end());
+  return offsets;
+}
+
+// Two keys naming one block are what a key table torn as it was written leaves: the disk that
+// should stand in the place of one of them has no key. The first of them stays.
+void dropRepeatedKeys(TDBase& handle, TKeyField& keys, std::vector<int32_t>& offsets) {
+  if (std::adjacent_find(offsets.begin(), offsets.end()) == offsets.end()) return;
+  const auto before = keys.Keys.size();
+  std::unordered_set<int32_t> seen;
+  std::vector<TKeyEntry> kept;
+  for (const TKeyEntry& key : keys.Keys) {
+    if (seen.insert(key.Offset).second) kept.push_back(key);
+  }
+  keys.Keys = std::move(kept);
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  countDroppedKeys(handle, keys, before);
+}
+
+// The key table is written short, and every save adds a key, so the place past its count holds
+// zeros; a write torn between an old head and the new entries leaves there the key it pushed
+// out. That key naming a live disk block no other key names is a disk without a key.
+bool liveDiskPastTheCount(TDBase& handle, const TKeyField& keys,
+                          const std::vector<int32_t>& offsets) {
+  if (keys.count() >= kKeyCapacity) return false;
+  TKFileStream& stream = handle.Stream;
+  const uint64_t size = stream.GetSize();
+  const uint64_t place = kKeyFieldOffset + kKeyFieldHeadSize + kKeyEntrySize * keys.Keys.size();
+  if (place + kKeyEntrySize > size) return false;
+  stream.Seek(static_cast<uint32_t>(place));
+  const std::vector<uint8_t> entry = readStreamBytes(stream, kKeyEntrySize);
+  ByteReader r(entry);
+  const uint16_t flags = r.u16();
+  const int32_t offset = r.i32();
+  if ((flags & kKeyDeleted) != 0 || offset < static_cast<int32_t>(kDataAreaOffset) ||
+      static_cast<uint64_t>(offset) + kDiskLiveHeadSize > size ||
+      std::binary_search(offsets.begin(), offsets.end(), offset)) {
+    return false;
+  }
+  stream.Seek(static_cast<uint32_t>(offset));
+  const std::vector<uint8_t> head = readStreamBytes(stream, kDiskLiveHeadSize);
+  ByteReader headReader(head);
+  BlockForm form = BlockForm::kCurrent;
+  const bool diskBlock = isDiskBlockHead(readBlockHead(headReader), size - offset, form);
+  return diskBlock && (headReader.i32() & kDiskDeleted) == 0;
 }
 
 void readKeyTable(TDBase& handle) {
@@ -112,6 +183,9 @@ void readKeyTable(TDBase& handle) {
   ByteReader entryReader(entries);
   readKeyEntries(entryReader, keys);
   dropKeysTheFileCannotHold(handle, keys);
+  std::vector<int32_t> offsets = sortedOffsets(keys);
+  dropRepeatedKeys(handle, keys, offsets);
+  if (liveDiskPastTheCount(handle, keys, offsets)) ++handle.DamageCounter;
   handle.keyTable().assign(std::move(keys));
   handle.keyTable().ResortKeys();
 }
@@ -183,7 +257,9 @@ void OpenDBaseFile(TDBase& handle, std::string_view path, bool rebuildKeys) {
   handle.DescCache.clear();
   handle.RebuildKeys = rebuildKeys;
   const HeaderStatus status = CheckDBaseHeader(path, handle.scrambler());
-  if (refused(status)) refuse(status, path);
+  if (refused(status) && !(rebuildKeys && status == HeaderStatus::kCorrupted)) {
+    refuse(status, path, rebuildKeys);
+  }
   handle.keyTable().setKeysModified(false);
   handle.FileName = path;
   // A file opened to rebuild its keys is a damaged one being repaired: only ever read.
@@ -195,7 +271,7 @@ void OpenDBaseFile(TDBase& handle, std::string_view path, bool rebuildKeys) {
     const THeaderReadResult header =
         readDBaseHeader(readStreamBytes(handle.Stream, kHeaderSize), handle.scrambler());
     // The file may have changed since it was checked.
-    if (refused(header.Status)) refuse(header.Status, path);
+    if (refusedFor(header, rebuildKeys)) refuse(header.Status, path, rebuildKeys);
     handle.HeaderRecord = header.Record;
     handle.StoredHeaderRecord = header.Record;
     handle.StoredOptions = readStreamBytes(handle.Stream, kLocalOptionsSize);

@@ -174,47 +174,6 @@ bool copyTree(TreeCopy& copy, TDirCollection* root) {
   return ForEachFolder(*root, [&copy](TDirCollection& node) { return copyFolder(copy, node); });
 }
 
-// The name field of the disk block at offset as far as the file holds it, whatever its head;
-// "???" when none of it is there.
-ShortString readableDiskName(TKFileStream& stream, int32_t offset) {
-  const uint64_t at = static_cast<uint64_t>(offset) + kDiskNameBlockOffset;
-  const uint64_t left = bytesLeftAt(stream, at);
-  if (left == 0) return ShortString(kUnreadableDiskName);
-  stream.Seek(static_cast<uint32_t>(at));
-  const std::vector<uint8_t> field = readStreamBytes(
-      stream, static_cast<size_t>(std::min<uint64_t>(left, 1 + ShortString::kMaxLength)));
-  const size_t length = std::min<size_t>(field[0], field.size() - 1);
-  return ShortString(std::string_view(reinterpret_cast<const char*>(field.data()) + 1, length));
-}
-
-// How much of a disk block a copy could read.
-enum class DiskRead { kWhole, kDamaged, kNameOnly };
-
-// The disk block at offset with its folders into the source's current tree. Damaged folder
-// records leave the folders read before them, an empty root when it was the root's; a block
-// that runs past the end of the file gives what lies inside it. Where not even its details
-// read, the disk is the empty tree a damaged block loads as, under the name its block still
-// holds. Damage is counted.
-DiskRead loadSourceDisk(TDBase& source, TTreeSlots& sourceTrees, int32_t offset) {
-  sourceTrees.Current.reset();
-  const int32_t damageBefore = source.DamageCounter;
-  try {
-    source.Stream.Seek(static_cast<uint32_t>(offset));
-    sourceTrees.Current = ReadDiskBlock(source, kTreeAndRootFiles);
-    return source.DamageCounter == damageBefore ? DiskRead::kWhole : DiskRead::kDamaged;
-  } catch (const EKstvDBaseStructException&) {
-    ++source.DamageCounter;
-  }
-  try {
-    sourceTrees.Current = ReadDiskBlockAsHeld(source, offset);
-    return DiskRead::kDamaged;
-  } catch (const EKstvDBaseStructException&) {
-    sourceTrees.Current = TreeStructInit(source, true);
-    sourceTrees.Current->DiskInfo.DiskName = readableDiskName(source.Stream, offset);
-    return DiskRead::kNameOnly;
-  }
-}
-
 // The live disks of the key table as the file stores it whose blocks the rebuilt table did not
 // find: their heads are gone. A stored table whose head is not sound is not taken for one.
 std::vector<int32_t> storedKeysNotFound(TDBase& source) {
@@ -296,7 +255,7 @@ void countUnreadFolders(const TTreeStruct& tree, DiskRead read, TCopyCounts& dis
 bool copyDisk(TDBase& source, TTreeSlots& sourceTrees, TDBase& target, TTreeSlots& targetTrees,
               int32_t offset, bool uniqueNames, TCopyCounts& counts) {
   const int32_t damageBefore = source.DamageCounter;
-  const DiskRead read = loadSourceDisk(source, sourceTrees, offset);
+  const DiskRead read = LoadTreeStruct(source, sourceTrees, offset, kTreeAndRootFiles);
   TTreeStruct* const tree = sourceTrees.Current.get();
   const ShortString diskName = tree->DiskInfo.DiskName;
   CallbackMessage(diskName);
@@ -385,13 +344,16 @@ bool CompressDBase(TDBase& source, TTreeSlots& sourceTrees, TDBase& target, TTre
     ~SyncDeferral() { Stream.SetSyncDeferred(false); }
   } deferral{target.Stream};
   target.Stream.SetSyncDeferred(freshTarget);
+  // Keys that name one block, of a torn key table, give one disk.
+  std::unordered_set<int32_t> copied;
   const auto copyOne = [&](int32_t offset) {
+    if (!copied.insert(offset).second) return true;
     bool saved = true;
     try {
       saved = copyDisk(source, sourceTrees, target, targetTrees, offset, uniqueNames, counts);
     } catch (const EKstvDBaseStructException&) {
       ++source.DamageCounter;
-      leaveOut(counts, readableDiskName(source.Stream, offset));
+      leaveOut(counts, ReadableDiskName(source.Stream, offset));
     }
     sourceTrees.Current.reset();
     if (!saved) return false;
@@ -408,14 +370,14 @@ bool CompressDBase(TDBase& source, TTreeSlots& sourceTrees, TDBase& target, TTre
   }
   if (source.RebuildKeys) {
     for (const int32_t offset : keys.liveBlocksNotKept()) {
-      leaveOut(counts, readableDiskName(source.Stream, offset));
+      leaveOut(counts, ReadableDiskName(source.Stream, offset));
     }
     // Disks the stored table knows whose blocks no longer read as disk blocks: kept as far as
     // anything of them reads, while the target has room.
     for (const int32_t offset : storedKeysNotFound(source)) {
       if (target.keyTable().keys().count() >= kKeyCapacity) {
         ++source.DamageCounter;
-        leaveOut(counts, readableDiskName(source.Stream, offset));
+        leaveOut(counts, ReadableDiskName(source.Stream, offset));
       } else if (!copyOne(offset)) {
         return false;
       }

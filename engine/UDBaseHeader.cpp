@@ -12,6 +12,20 @@ std::span<uint8_t> recordAt(std::vector<uint8_t>& header, size_t offset) {
   return std::span<uint8_t>(header).subspan(offset, kHeaderRecordSize);
 }
 
+// A record as a writer leaves it: the seed, three zero bytes, two reserved fields carried as
+// found, the read-only flag 0 or 1 and zeros to the end.
+bool isSoundRecord(const THeaderRecord& record) {
+  ByteReader r(record.data(), record.size());
+  r.skip(1);
+  const std::span<const uint8_t> padding = r.bytes(3);
+  r.seek(kHeaderReadOnlyFlagOffset);
+  const int32_t readOnly = r.i32();
+  const std::span<const uint8_t> rest = r.bytes(r.remaining());
+  const auto zero = [](uint8_t b) { return b == 0; };
+  return std::all_of(padding.begin(), padding.end(), zero) && (readOnly == 0 || readOnly == 1) &&
+         std::all_of(rest.begin(), rest.end(), zero);
+}
+
 }  // namespace
 
 bool isReadOnlyExport(const THeaderRecord& record) {
@@ -66,6 +80,8 @@ THeaderReadResult readDBaseHeader(std::span<const uint8_t> bytes, Scrambler& scr
   UnscrambleBytes(copyB, scrambler);
   if (!std::equal(copyA.begin() + 1, copyA.end(), copyB.begin() + 1)) {
     result.Status = HeaderStatus::kCorrupted;
+    result.Recoverable = isSoundRecord(copyA) || isSoundRecord(copyB);
+    result.Record = isSoundRecord(copyA) ? copyA : copyB;
     return result;
   }
   result.Record = copyA;

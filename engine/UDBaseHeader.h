@@ -57,13 +57,16 @@ std::vector<uint8_t> buildDBaseHeader(const THeaderRecord& record, Scrambler& sc
 
 struct THeaderReadResult {
   HeaderStatus Status = HeaderStatus::kUnreadable;
-  // Copy A, unscrambled; filled for kSound and kReadOnlyExport.
+  // Copy A, unscrambled; filled for kSound and kReadOnlyExport. For kCorrupted, the copy that
+  // still holds a record's figures, when one does (Recoverable).
   THeaderRecord Record{};
+  bool Recoverable = false;
 };
 
 // Checks header bytes as read from a file: fewer than 2626 bytes are unreadable, then the magic,
 // the version needed, the agreement of the two copies (bytes 1..275; the seeds differ) and the
-// read-only flag of copy A.
+// read-only flag of copy A. Copies that differ leave the one that is sound for a repair: a write
+// torn inside a copy leaves bytes unscrambled with another seed, which show where zeros belong.
 THeaderReadResult readDBaseHeader(std::span<const uint8_t> bytes, Scrambler& scrambler);
 
 }  // namespace vellomar

@@ -6,6 +6,7 @@
 #include "engine/UDamageCodes.h"
 #include "engine/UDiskBlock.h"
 #include "engine/UFileListBlock.h"
+#include "engine/UKeyTable.h"
 #include "engine/UStreamBytes.h"
 #include "foundation/UExceptions.h"
 #include "foundation/UStream.h"
@@ -16,7 +17,35 @@ namespace {
 
 constexpr std::string_view kRootName = "\\";
 
+// What the file holds of a disk block that may run past its end.
+BlockForm readHeldDiskBlockBody(TKFileStream& stream, int32_t offset, std::vector<uint8_t>& body) {
+  const auto start = static_cast<uint32_t>(offset);
+  uint64_t left = 0;
+  const std::vector<uint8_t> headBytes = readBlockStart(stream, start, kBlockHeadSize, left);
+  ByteReader headReader(headBytes);
+  const TBlockHead head = readBlockHead(headReader);
+  BlockForm form = BlockForm::kCurrent;
+  if (!headReader.ok() || !isDiskBlockHead(head, left, form)) {
+    throw EKstvDBaseStructException(kDamageDiskBlock);
+  }
+  const uint64_t held = std::min<uint64_t>(static_cast<uint32_t>(head.Length), left);
+  body.resize(static_cast<size_t>(held - kBlockHeadSize));
+  if (!body.empty()) stream.ReadExact(body.data(), body.size());
+  return form;
+}
+
 }  // namespace
+
+ShortString ReadableDiskName(TKFileStream& stream, int32_t offset) {
+  const uint64_t at = static_cast<uint64_t>(offset) + kDiskNameBlockOffset;
+  const uint64_t left = bytesLeftAt(stream, at);
+  if (left == 0) return ShortString(kUnreadableDiskName);
+  stream.Seek(static_cast<uint32_t>(at));
+  const std::vector<uint8_t> field = readStreamBytes(
+      stream, static_cast<size_t>(std::min<uint64_t>(left, 1 + ShortString::kMaxLength)));
+  const size_t length = std::min<size_t>(field[0], field.size() - 1);
+  return ShortString(std::string_view(reinterpret_cast<const char*>(field.data()) + 1, length));
+}
 
 TDiskBlockHead ReadDiskBlockHeadAt(TKFileStream& stream, int32_t offset, int code) {
   uint64_t left = 0;
@@ -39,6 +68,7 @@ BlockForm DiskFolderIndex::read(TKFileStream& stream, int32_t offset, int32_t& d
   unread_ = 0;
   maxFiles_ = stream.GetSize() / kFileEntryFixedSize;
   const BlockForm form = readBody(stream, offset, block_);
+  form_ = form;
   // Room for as many folders as the block can hold, taken once: growing by doubling would
   // copy the folders and fault in fresh pages at each step. Pages never used cost nothing.
   folders_.reserve(block_.size() / kOldFolderRecordFixedSize + 1);
@@ -48,16 +78,31 @@ BlockForm DiskFolderIndex::read(TKFileStream& stream, int32_t offset, int32_t& d
   return form;
 }
 
+DiskRead DiskFolderIndex::readAsFarAsHeld(TKFileStream& stream, int32_t offset, int32_t& damage) {
+  const int32_t damageBefore = damage;
+  try {
+    read(stream, offset, damage);
+    return damage == damageBefore ? DiskRead::kWhole : DiskRead::kDamaged;
+  } catch (const EKstvDBaseStructException&) {
+    ++damage;
+  }
+  try {
+    read(stream, offset, damage, readHeldDiskBlockBody);
+    return DiskRead::kDamaged;
+  } catch (const EKstvDBaseStructException&) {
+    folders_.clear();
+    block_.clear();
+    return DiskRead::kNameOnly;
+  }
+}
+
 void DiskFolderIndex::load(TCatalogueFile& handle, int32_t offset) {
   int32_t damage = 0;
-  try {
+  {
     // The block alone: the next disk's file lists follow it, and a walk reads those when it
     // gets there, if at all.
     const ExactReads exact(handle.Stream);
-    read(handle.Stream, offset, damage);
-  } catch (const EKstvDBaseStructException&) {
-    folders_.clear();
-    ++damage;
+    readAsFarAsHeld(handle.Stream, offset, damage);
   }
   handle.DamageCounter += damage;
   if (folders_.empty()) {

@@ -10,6 +10,7 @@
 #include "engine/UBlockHead.h"
 #include "engine/UDiskBlock.h"
 #include "engine/api/UEntryRecords.h"
+#include "foundation/UShortString.h"
 
 namespace vellomar {
 
@@ -24,6 +25,14 @@ BlockForm ReadDiskBlockBody(TKFileStream& stream, int32_t offset, std::vector<ui
 // How a reader of a disk block takes its bytes behind the head, as ReadDiskBlockBody does.
 using DiskBlockBodyRead = BlockForm (*)(TKFileStream& stream, int32_t offset,
                                         std::vector<uint8_t>& body);
+
+// How much of a disk block a reader could take: all of it, what damage left of its folders, or
+// not even its details.
+enum class DiskRead { kWhole, kDamaged, kNameOnly };
+
+// The name field of the disk block at offset as far as the file holds it, whatever its head;
+// "???" when none of it is there. A disk whose details do not read goes by it.
+ShortString ReadableDiskName(TKFileStream& stream, int32_t offset);
 
 // One folder of a disk block, its name left in the block's bytes. Links are indexes into the
 // index's folders, -1 for none.
@@ -58,16 +67,21 @@ class DiskFolderIndex {
   // Answers the block's form.
   BlockForm read(TKFileStream& stream, int32_t offset, int32_t& damage,
                  DiskBlockBodyRead readBody = ReadDiskBlockBody);
-  // The same for a search, which reads the block alone: a damaged block gives the root "\"
-  // alone. Each damage adds 1 to the file's damage counter.
+  // The rule of every reader of a disk's folders, browsing, search, walks and copies alike: a
+  // block that runs past the end of the file (a damage) gives the records that lie inside it; a
+  // block whose details do not read gives no folders (a damage). Never raises for damage.
+  DiskRead readAsFarAsHeld(TKFileStream& stream, int32_t offset, int32_t& damage);
+  // The same for a search, which reads the block alone: a block that gives no folders gives the
+  // root "\" alone. Each damage adds 1 to the file's damage counter.
   void load(TCatalogueFile& handle, int32_t offset);
 
   // The root is folder 0; there always is one after load, and after a read that counted no
   // damage.
   const FolderEntry& at(int32_t index) const { return folders_[static_cast<size_t>(index)]; }
   int32_t count() const { return static_cast<int32_t>(folders_.size()); }
-  // The block behind its head, which the names lie in.
+  // The block behind its head, which the names lie in, and its form.
   std::span<const uint8_t> block() const { return block_; }
+  BlockForm form() const { return form_; }
   // Subfolders that records name but that damage kept from being read, or that the block does
   // not hold.
   int64_t unreadFolders() const { return unread_; }
@@ -90,6 +104,7 @@ class DiskFolderIndex {
   int compare(int32_t a, int32_t b) const;
 
   std::vector<uint8_t> block_;
+  BlockForm form_ = BlockForm::kCurrent;
   std::vector<FolderEntry> folders_;
   std::vector<OpenFolder> open_;
   std::vector<int32_t> siblings_;

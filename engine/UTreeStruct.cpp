@@ -134,37 +134,26 @@ std::unique_ptr<TDirCollection> buildNodes(const DiskFolderIndex& index) {
   return root;
 }
 
-// What the file holds of a disk block that may run past its end.
-BlockForm readHeldDiskBlockBody(TKFileStream& stream, int32_t offset, std::vector<uint8_t>& body) {
-  const auto start = static_cast<uint32_t>(offset);
-  uint64_t left = 0;
-  const std::vector<uint8_t> headBytes = readBlockStart(stream, start, kBlockHeadSize, left);
-  ByteReader headReader(headBytes);
-  const TBlockHead head = readBlockHead(headReader);
-  BlockForm form = BlockForm::kCurrent;
-  if (!headReader.ok() || !isDiskBlockHead(head, left, form)) {
-    throw EKstvDBaseStructException(kDamageDiskBlock);
-  }
-  const uint64_t held = std::min<uint64_t>(static_cast<uint32_t>(head.Length), left);
-  body.resize(static_cast<size_t>(held - kBlockHeadSize));
-  if (!body.empty()) stream.ReadExact(body.data(), body.size());
-  return form;
-}
-
-void readTree(TTreeStruct& tree, int32_t offset, bool withFiles,
-              DiskBlockBodyRead readBody = ReadDiskBlockBody) {
-  TCatalogueFile& owner = *tree.Owner;
-  DiskFolderIndex index;
-  int32_t damage = 0;
-  const BlockForm form = index.read(owner.Stream, offset, damage, readBody);
-  owner.TreeChanged = true;
+// The tree of a block the index has read: its details, its folders and, withFiles, the root's
+// file list.
+void fillTree(TTreeStruct& tree, const DiskFolderIndex& index, bool withFiles) {
+  tree.Owner->TreeChanged = true;
   ByteReader r(index.block());
-  tree.DiskInfo = readDiskInfo(r, form);
-  owner.DamageCounter += damage;
+  tree.DiskInfo = readDiskInfo(r, index.form());
   tree.UnreadFolders = index.unreadFolders();
   tree.Root = buildNodes(index);
   tree.CurDir = tree.Root.get();
   if (withFiles) LoadFileCol(tree, kWithParentLine);
+}
+
+// A wrong block head raises; damage among the folder records is counted.
+void readTree(TTreeStruct& tree, int32_t offset, bool withFiles) {
+  TCatalogueFile& owner = *tree.Owner;
+  DiskFolderIndex index;
+  int32_t damage = 0;
+  index.read(owner.Stream, offset, damage);
+  owner.DamageCounter += damage;
+  fillTree(tree, index, withFiles);
 }
 
 // The bytes of the folder records of the tree; refuses what the block cannot hold.
@@ -294,12 +283,6 @@ std::unique_ptr<TTreeStruct> ReadDiskBlock(TCatalogueFile& owner, int mode) {
   return readDiskBlock(owner, mode, true);
 }
 
-std::unique_ptr<TTreeStruct> ReadDiskBlockAsHeld(TCatalogueFile& owner, int32_t offset) {
-  auto tree = std::make_unique<TTreeStruct>(owner);
-  readTree(*tree, offset, true, readHeldDiskBlockBody);
-  return tree;
-}
-
 bool WriteDiskBlock(TTreeStruct& tree, int mode) {
   TKFileStream& stream = tree.Owner->Stream;
   if (mode == kDetailsOnly) {
@@ -318,15 +301,31 @@ bool WriteDiskBlock(TTreeStruct& tree, int mode) {
   return true;
 }
 
-void LoadTreeStruct(TCatalogueFile& handle, TTreeSlots& trees, int32_t offset, int mode) {
+DiskRead LoadTreeStruct(TCatalogueFile& handle, TTreeSlots& trees, int32_t offset, int mode) {
   trees.Current.reset();
-  try {
-    handle.Stream.Seek(static_cast<uint32_t>(offset));
-    trees.Current = ReadDiskBlock(handle, mode);
-  } catch (const EKstvDBaseStructException&) {
-    trees.Current = TreeStructInit(handle, true);
-    ++handle.DamageCounter;
+  DiskRead read = DiskRead::kNameOnly;
+  if (mode == kDetailsOnly) {
+    try {
+      handle.Stream.Seek(static_cast<uint32_t>(offset));
+      trees.Current = ReadDiskBlock(handle, mode);
+      return DiskRead::kWhole;
+    } catch (const EKstvDBaseStructException&) {
+      ++handle.DamageCounter;
+    }
+  } else {
+    DiskFolderIndex index;
+    int32_t damage = 0;
+    read = index.readAsFarAsHeld(handle.Stream, offset, damage);
+    handle.DamageCounter += damage;
+    if (read != DiskRead::kNameOnly) {
+      trees.Current = std::make_unique<TTreeStruct>(handle);
+      fillTree(*trees.Current, index, true);
+      return read;
+    }
   }
+  trees.Current = TreeStructInit(handle, true);
+  trees.Current->DiskInfo.DiskName = ReadableDiskName(handle.Stream, offset);
+  return read;
 }
 
 TTreeStruct* LoadOldTreeStruct(TCatalogueFile& handle, TTreeSlots& trees, int32_t offset) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/UDiskBlock.h"
+#include "engine/UDiskFolderIndex.h"
 #include "engine/UFileListBlock.h"
 #include "engine/UFileWindow.h"
 #include "engine/UKeyField.h"
@@ -109,20 +110,17 @@ std::unique_ptr<TTreeStruct> TreeStructInit(TCatalogueFile& owner, bool withRoot
 // only; otherwise the tree too and the root's file list. A wrong block head raises damage 005;
 // damage among the folder records is counted and the tree keeps what was read.
 std::unique_ptr<TTreeStruct> ReadDiskBlock(TCatalogueFile& owner, int mode);
-// The disk block at offset as far as the file holds it, for a block that runs past the end of
-// the file: its details and the folder records that lie inside the file, with the root's file
-// list; the records cut off are damage, counted as among the folder records. A head that is no
-// disk block's, or details the file does not hold whole, raise damage 005.
-std::unique_ptr<TTreeStruct> ReadDiskBlockAsHeld(TCatalogueFile& owner, int32_t offset);
 // Mode 0 appends the whole block at the stream position; mode 1 rewrites, in the block the
 // stream stands at, the first 372 bytes of the details (everything up to the disk name).
 // A folder of more than 65535 subfolders is refused with EKstvNormalException before anything is
 // written. Flushes; true.
 bool WriteDiskBlock(TTreeStruct& tree, int mode);
 
-// Replaces the current tree by the disk block at offset; a damaged block gives an empty tree
-// and one more damage count.
-void LoadTreeStruct(TCatalogueFile& handle, TTreeSlots& trees, int32_t offset, int mode);
+// Replaces the current tree by the disk block at offset, as far as it reads
+// (DiskFolderIndex::readAsFarAsHeld); damage is counted. A block whose details do not read gives
+// an empty tree under the name its block still holds (ReadableDiskName). Mode 1 reads the
+// details alone.
+DiskRead LoadTreeStruct(TCatalogueFile& handle, TTreeSlots& trees, int32_t offset, int mode);
 // Replaces the second tree by the disk block at offset, details and folders; damage raises. It
 // loads no file list (FileCol stays none): a rescan reads the lists of the folders it compares,
 // and the whole root list as lines would cost a huge folder far more than the scan itself.

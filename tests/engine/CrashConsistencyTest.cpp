@@ -287,11 +287,12 @@ class CrashConsistencyTest : public ::testing::TestWithParam<WriteWatch> {
     };
   }
 
-  // Every disk of before is still there with all it holds; a deletion that was under way may
-  // have renamed it with its deletion number.
+  // Every disk of before is still there with all it holds, with no damage beyond what before
+  // held (a key table whose head is gone is damage); a deletion that was under way may have
+  // renamed it with its deletion number.
   static void expectHolds(const CatalogueView& after, const CatalogueView& before) {
     ASSERT_TRUE(after.Opened) << after.Error;
-    EXPECT_EQ(after.Damage, 0);
+    EXPECT_LE(after.Damage, before.Damage);
     for (const DiskView& disk : before.Disks) {
       const bool held = std::any_of(after.Disks.begin(), after.Disks.end(), [&](const DiskView& d) {
         return d.Lines == disk.Lines &&

@@ -112,7 +112,8 @@ TEST_F(DBaseTest, RefusalsRaiseTheirTextAndLeaveTheHandleClosed) {
       {write("newer.kvd", newer), HeaderStatus::kNewerVersion,
        "This database requires newer version of the program."},
       {write("corrupted.kvd", corrupted), HeaderStatus::kCorrupted,
-       "The database has corrupted header."},
+       "The database has corrupted header.\r\nCall Repair from the File menu to save what can be "
+       "read into a new database."},
       {write("short.kvd", shortFile), HeaderStatus::kUnreadable,
        "The database cannot be open\r\nIt is not a catalogue."},
       {path("missing.kvd"), HeaderStatus::kUnreadable,
@@ -353,7 +354,8 @@ TEST_F(DBaseTest, MoreKeysThanTheFileHasRoomForAreCut) {
   DBaseImage image;
   const int32_t disk = image.addDisk("disk");
   TKeyField keys;
-  keys.Keys.assign(100, TKeyEntry{0, disk});
+  // Each at its own place: two keys naming one block are damage of their own.
+  for (int32_t i = 0; i < 100; ++i) keys.Keys.push_back(TKeyEntry{0, disk + i});
   keys.LiveCount = 100;
   image.setKeys(keys, false);
   const std::string file = write("room.kvd", image.bytes());
@@ -362,7 +364,8 @@ TEST_F(DBaseTest, MoreKeysThanTheFileHasRoomForAreCut) {
   const int32_t room = static_cast<int32_t>((image.bytes().size() - kDataAreaOffset) /
                                             (kBlockHeadSize + kOldDiskInfoSize));
   EXPECT_EQ(handle.keyTable().keys().count(), room);
-  EXPECT_EQ(handle.DamageCounter, 1);
+  EXPECT_EQ(handle.DamageCounter, 1 + (room - 1))
+      << "the keys cut, and each kept key but the disk's, whose place holds no disk block";
 }
 
 // A damaged file is repaired into another file: the one it is read from is never written.

@@ -6,15 +6,21 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/UDBaseCopy.h"
+#include "engine/UDBaseHeader.h"
+#include "engine/UDBaseLayout.h"
 #include "engine/UDescBlock.h"
 #include "engine/UDiskBlock.h"
+#include "engine/UDiskWalk.h"
 #include "engine/UKeyField.h"
+#include "engine/UScrambler.h"
 #include "engine/api/UApi.h"
 #include "engine/api/UApiSearch.h"
+#include "engine/api/UCallbacks.h"
 #include "tests/support/CatalogueBuilder.h"
 #include "tests/support/CatalogueView.h"
 #include "tests/support/SearchCatalogue.h"
@@ -162,6 +168,66 @@ Held heldBy(const testing::CatalogueView& view) {
   return held;
 }
 
+int32_t int32At(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+  return static_cast<int32_t>(value);
+}
+
+void putInt32(std::string& bytes, size_t at, int32_t value) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Where the key table stores key i's block offset.
+size_t keyOffsetAt(int32_t i) {
+  return kKeyFieldOffset + kKeyFieldHeadSize + kKeyEntrySize * static_cast<size_t>(i) + 2;
+}
+
+Names diskNamesOf(const testing::CatalogueView& view) {
+  Names names;
+  for (const testing::DiskView& disk : view.Disks) names.push_back(disk.Name);
+  return names;
+}
+
+// An export walk's events, one line each.
+class ExportLines : public TWalkSink {
+ public:
+  void diskBegin(const TDiskData& disk) override { Lines.push_back("DISK " + disk.DiskName); }
+  void folderBegin(const TFolderData& folder) override {
+    Lines.push_back("FOLDER " + folder.Path + "|" + folder.Name);
+  }
+  void file(const TOneFile& line) override { Lines.push_back("FILE " + line.Name.str()); }
+
+  Names Lines;
+};
+
+// What browsing leaves aside: every file and folder a search finds, and an export walk of every
+// disk.
+struct SearchAndWalk {
+  Names Found;
+  Names Exported;
+};
+
+SearchAndWalk searchAndWalk(const std::string& path) {
+  SearchAndWalk seen;
+  TDBase* db = nullptr;
+  ShortString error;
+  if (!ApiOpenDBase(ShortString(path), false, db, error)) return seen;
+  TSearchDlgData request;
+  request.Mask = ShortString("*");
+  request.MaxRecs = 50000;
+  request.SearchIn = SearchScope::kWholeDatabase;
+  request.FileNames = true;
+  request.FolderNames = true;
+  ApiSearch(db, request);
+  seen.Found = testing::foundTexts(*db);
+  ExportLines walk;
+  ApiWalkDisks(db, kWalkNotSelectedDisks, kWalkExport, walk);
+  seen.Exported = walk.Lines;
+  ApiCloseDBase(db, false);
+  return seen;
+}
+
 Names namesOf(const std::vector<ShortString>& names) {
   Names texts;
   for (const ShortString& name : names) texts.push_back(name.str());
@@ -206,6 +272,108 @@ TEST_F(RepairTest, ASoundCatalogueIsRepairedWhole) {
   const testing::CatalogueView copy = testing::viewCatalogue(target());
   EXPECT_EQ(copy.Damage, 0);
   EXPECT_EQ(copy.Disks, original.Disks);
+}
+
+// A header copy torn as it was written, or with a byte flipped: the open refuses and points to
+// Repair, which takes the copy that is sound and keeps every disk. Two damaged copies leave
+// nothing to take.
+TEST_F(RepairTest, AHeaderWithOneSoundCopyIsRepairedWhole) {
+  const SoundCatalogue& s = sound();
+  // The same record written again, as the next close writes it: other seeds, other bytes.
+  THeaderRecord record;
+  std::copy_n(s.Bytes.begin() + kHeaderCopyAOffset, kHeaderRecordSize, record.begin());
+  Scrambler scrambler;
+  UnscrambleBytes(record, scrambler);
+  scrambler.setState(1234);
+  const std::vector<uint8_t> rewritten = buildDBaseHeader(record, scrambler);
+  // A write of the header cut at the sector that starts at 2560, inside copy B.
+  const auto tornB = [&](std::string& bytes) {
+    std::copy(rewritten.begin() + 2560, rewritten.end(), bytes.begin() + 2560);
+  };
+  const auto flippedA = [](std::string& bytes) { bytes[kHeaderCopyAOffset + 100] ^= 0x10; };
+  const std::string refusal =
+      "The database has corrupted header.\r\nCall Repair from the File menu to save what can be "
+      "read into a new database.";
+  struct Case {
+    const char* what;
+    bool tearB;
+    bool flipA;
+    bool repaired;
+  };
+  const Case cases[] = {
+      {"copy B torn", true, false, true},
+      {"copy A flipped", false, true, true},
+      {"both copies damaged", true, true, false},
+  };
+  const testing::CatalogueView soundView =
+      testing::viewCatalogue(folder_.file("sound.kvd", s.Bytes));
+  for (const Case& k : cases) {
+    std::string bytes = s.Bytes;
+    if (k.tearB) tornB(bytes);
+    if (k.flipA) flippedA(bytes);
+    const std::string file = folder_.file("header.kvd", bytes);
+    const testing::CatalogueView opened = testing::viewCatalogue(file);
+    EXPECT_FALSE(opened.Opened) << k.what;
+    EXPECT_EQ(opened.Error, refusal) << k.what;
+    const std::string outcome = testing::repairCatalogue(file, target());
+    if (!k.repaired) {
+      EXPECT_EQ(outcome, "source: The database has corrupted header.") << k.what;
+      continue;
+    }
+    ASSERT_EQ(outcome, "") << k.what;
+    const testing::CatalogueView view = testing::viewCatalogue(target());
+    EXPECT_EQ(view.Damage, 0) << k.what;
+    EXPECT_EQ(view.Disks, soundView.Disks) << k.what;
+  }
+}
+
+// A key table torn as it was written: two keys naming one disk block where another disk lost
+// its key, or an insert's last key left past an old count. The open counts it as damage and
+// lists each block once; the repair copies every disk once, also where two stored keys name a
+// block whose head is gone.
+TEST_F(RepairTest, ATornKeyTableIsDamageAndTheRepairCopiesEachDiskOnce) {
+  const SoundCatalogue& s = sound();
+  const int32_t alpha = int32At(s.Bytes, keyOffsetAt(0));
+  const int32_t beta = int32At(s.Bytes, keyOffsetAt(1));
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> tear;
+    Names listed;
+    Names repaired;
+  };
+  const Case cases[] = {
+      {"Alpha's key in Beta's place",
+       [&](std::string& b) { putInt32(b, keyOffsetAt(1), alpha); },
+       {"Alpha", "Gamma"},
+       {"Alpha", "Beta", "Gamma"}},
+      {"Gamma's key past an old count",
+       [](std::string& b) {
+         putInt32(b, kKeyFieldOffset + 8, 2);
+         putInt32(b, kKeyFieldOffset + 12, 2);
+       },
+       {"Alpha", "Beta"},
+       {"Alpha", "Beta", "Gamma"}},
+      {"Beta named twice, its head gone",
+       [&](std::string& b) {
+         putInt32(b, keyOffsetAt(2), beta);
+         b[static_cast<size_t>(beta) + 8] = 2;
+       },
+       // Its key sorts by the name a key shows for a block it cannot read, "???".
+       {"Beta", "Alpha"},
+       {"Alpha", "Beta", "Gamma"}},
+  };
+  for (const Case& k : cases) {
+    std::string bytes = s.Bytes;
+    k.tear(bytes);
+    const std::string file = folder_.file("torn.kvd", bytes);
+    const testing::CatalogueView opened = testing::viewCatalogue(file);
+    ASSERT_TRUE(opened.Opened) << k.what;
+    EXPECT_GT(opened.Damage, 0) << k.what;
+    EXPECT_EQ(diskNamesOf(opened), k.listed) << k.what;
+    const TCopyCounts counts = repair(bytes);
+    EXPECT_EQ(counts.Disks, kDisks) << k.what;
+    EXPECT_EQ(diskNamesOf(testing::viewCatalogue(target())), k.repaired) << k.what;
+  }
 }
 
 // Each damage repaired, then the copy walked disk by disk, folder by folder, file list by file
@@ -379,6 +547,26 @@ TEST_F(RepairTest, ADiskBlockPastTheEndOfTheFileKeepsWhatReads) {
   EXPECT_EQ(view.Disks, soundView.Disks);
   EXPECT_EQ(counts.Files, kFiles);
   EXPECT_EQ(namesOf(counts.DamagedDisks), (Names{"Gamma"}));
+}
+
+// A catalogue cut inside a disk block: browsing, a search and an export walk of it show what a
+// copy keeps of that disk.
+TEST_F(RepairTest, ADiskBlockCutByTheEndOfTheFileReadsAsItsCopyKeepsIt) {
+  std::string bytes = damaged(sound().OldRecord, Where::kMiddle, Damage::kCut);
+  // Alpha's key alone, as before Beta was saved: no key names a place past the cut.
+  putInt32(bytes, kKeyFieldOffset + 8, 1);
+  putInt32(bytes, kKeyFieldOffset + 12, 1);
+  const std::string file = folder_.file("cut.kvd", bytes);
+  repair(bytes);
+  const testing::CatalogueView browsed = testing::viewCatalogue(file);
+  const testing::CatalogueView copy = testing::viewCatalogue(target());
+  EXPECT_GT(browsed.Damage, 0);
+  EXPECT_EQ(browsed.Disks, copy.Disks);
+  const SearchAndWalk damagedSeen = searchAndWalk(file);
+  const SearchAndWalk copySeen = searchAndWalk(target());
+  EXPECT_EQ(damagedSeen.Found, copySeen.Found);
+  EXPECT_EQ(damagedSeen.Exported, copySeen.Exported);
+  EXPECT_GE(damagedSeen.Found.size(), 11u) << "the root's files, docs and its eight";
 }
 
 // A repair that finds more live disk blocks than the key table holds keeps the newest and
