@@ -100,8 +100,8 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::ButtonBrowseClick() {
-  std::string folder = EditTargetDir->text().toStdString();
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  // The folder the installation would go to, "~/" read as the home folder as well.
+  const std::string folder = targetFolderOf(EditTargetDir->text().toStdString());
   if (const std::optional<std::string> chosen =
           services_.chooseTargetFile(this, folder + "Vellomar.exe")) {
     EditTargetDir->setText(QString::fromStdString(chosen->substr(0, chosen->rfind('/') + 1)));

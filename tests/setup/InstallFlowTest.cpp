@@ -716,6 +716,7 @@ TEST(InstallFlow, ARegistryThatCannotBeWrittenStaysAsItWas) {
                                                  ": No space left on device")});
   EXPECT_EQ(treeOf(home.config("")), before);
   EXPECT_EQ(home.registryText(), expectedRegistry(home, t));
+  EXPECT_FALSE(fs::exists(home.at("second"))) << "nothing is unpacked without its record";
 }
 
 // Setup killed at each rename of its run, then run again: first with a data file that proves

@@ -259,8 +259,11 @@ TEST(FormMain, BrowsePutsTheFolderOfTheChosenFileInTheEdit) {
   window.services.chosenFile.reset();
   QTest::mouseClick(form.ButtonBrowse, Qt::LeftButton);
   EXPECT_EQ(form.EditTargetDir->text(), "/srv/new place/") << "a cancelled dialog changes nothing";
+  typeTarget(form, "~/Apps");
+  QTest::mouseClick(form.ButtonBrowse, Qt::LeftButton);
   EXPECT_EQ(window.services.proposals,
-            (std::vector<std::string>{"/opt/old/Vellomar.exe", "/srv/new place/Vellomar.exe"}));
+            (std::vector<std::string>{"/opt/old/Vellomar.exe", "/srv/new place/Vellomar.exe",
+                                      window.home.at("Apps/Vellomar.exe")}));
   EXPECT_EQ(QApplication::focusWidget(), form.EditTargetDir);
 }
 
