@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/PText.h"
+#include "ui/common/URadixSort.h"
 
 namespace vellomar {
 
@@ -99,28 +100,12 @@ void TextRanks::rank() {
     return std::string_view(bytes).substr(a.at, a.length) <
            std::string_view(bytes).substr(b.at, b.length);
   };
-  // The ASCII texts put in the order of their first eight collation bytes by a radix sort,
-  // sixteen bits a pass from the last, with no comparison to mispredict (a pass over bits in
-  // which no text differs is left out); then each run alike in those sorted by the rest: few
-  // texts share eight bytes, so the runs are short.
-  {
-    constexpr int kDigitBits = 16;
-    constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
-    uint64_t differing = 0;
-    for (const Entry& e : ascii) differing |= e.prefix[0] ^ ascii.front().prefix[0];
-    std::vector<Entry> moved(ascii.size());
-    std::vector<uint32_t> counts(size_t{1} << kDigitBits);
-    for (int shift = 0; shift < 64; shift += kDigitBits) {
-      if (((differing >> shift) & kDigitMask) == 0) continue;
-      const auto digitOf = [shift](const Entry& e) { return (e.prefix[0] >> shift) & kDigitMask; };
-      std::fill(counts.begin(), counts.end(), 0u);
-      for (const Entry& e : ascii) ++counts[digitOf(e)];
-      uint32_t sum = 0;
-      for (uint32_t& count : counts) sum += std::exchange(count, sum);
-      for (const Entry& e : ascii) moved[counts[digitOf(e)]++] = e;
-      ascii.swap(moved);
-    }
-  }
+  // The ASCII texts put in the order of their first eight collation bytes by a radix sort;
+  // then each run alike in those sorted by the rest: few texts share eight bytes, so the runs
+  // are short.
+  std::vector<Entry> scratch(ascii.size());
+  stableRadixSort(std::span<Entry>(ascii), std::span<Entry>(scratch),
+                  [](const Entry& e) { return e.prefix[0]; });
   for (auto run = ascii.begin(); run != ascii.end();) {
     const auto end = std::find_if(run + 1, ascii.end(),
                                   [&run](const Entry& e) { return e.prefix[0] != run->prefix[0]; });

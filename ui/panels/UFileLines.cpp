@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <memory>
 #include <span>
 
 #include "foundation/UCollatedTexts.h"
 #include "platform/PText.h"
 #include "ui/common/UCatalogueGateway.h"
+#include "ui/common/URadixSort.h"
 
 namespace vellomar {
 
@@ -30,52 +30,8 @@ struct Place {
 };
 static_assert(sizeof(Place) == 16);
 
-// Up to this many places a bucket is sorted by comparing.
-constexpr size_t kRadixCutoff = 200;
-
 bool sameKey(const Place& a, const Place& b) {
   return a.high == b.high && a.low == b.low;
-}
-
-bool keyBefore(const Place& a, const Place& b) {
-  if (a.high != b.high) return a.high < b.high;
-  return a.low != b.low ? a.low < b.low : a.index < b.index;
-}
-
-// The key's byte at (0 the highest).
-unsigned keyByte(const Place& p, int at) {
-  return at < 8 ? (p.high >> (56 - 8 * at)) & 0xFF : (p.low >> (88 - 8 * at)) & 0xFF;
-}
-
-// Sorts the places of `data` by key into `data` or, with intoOther, into `other`, which is as
-// long and otherwise scratch: a radix sort from the first byte in which their keys differ,
-// small buckets by comparing. Places of equal keys stay in index order.
-void radixSort(Place* data, Place* other, size_t n, bool intoOther) {
-  uint64_t high = 0;
-  uint32_t low = 0;
-  if (n > kRadixCutoff) {
-    for (size_t i = 1; i < n; ++i) {
-      high |= data[i].high ^ data[0].high;
-      low |= data[i].low ^ data[0].low;
-    }
-  } else {
-    std::sort(data, data + n, keyBefore);
-  }
-  if (high == 0 && low == 0) {
-    if (intoOther) std::copy(data, data + n, other);
-    return;
-  }
-  const int at = high != 0 ? std::countl_zero(high) / 8 : 8 + std::countl_zero(low) / 8;
-  std::array<size_t, 257> starts{};
-  for (size_t i = 0; i < n; ++i) ++starts[keyByte(data[i], at) + 1];
-  for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-  std::array<size_t, 256> next;
-  std::copy(starts.begin(), starts.end() - 1, next.begin());
-  for (size_t i = 0; i < n; ++i) other[next[keyByte(data[i], at)]++] = data[i];
-  for (unsigned b = 0; b < 256; ++b) {
-    const size_t from = starts[b], size = starts[b + 1] - from;
-    if (size > 0) radixSort(other + from, data + from, size, !intoOther);
-  }
 }
 
 // The order's text of a line, joined in room: name and extension by name, else extension and
@@ -151,7 +107,11 @@ void TFileLineList::Places::add(const TOneFileLine& line) {
 int32_t TFileLineList::Places::sort(const TFileLines& lines, std::vector<uint32_t>& order) {
   const uint32_t n = count_;
   Place* const places = room_.get();
-  radixSort(places, places + n, n, false);
+  // By the key's low part, then its high part: places of equal keys stay in index order.
+  const std::span<Place> sorted(places, n);
+  const std::span<Place> scratch(places + n, n);
+  stableRadixSort(sorted, scratch, [](const Place& p) { return p.low; });
+  stableRadixSort(sorted, scratch, [](const Place& p) { return p.high; });
 
   // Runs of equal keys: in the order of their collated texts, equal texts in index order.
   CollatedTexts texts;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <future>
 #include <unordered_map>
 #include <utility>
 
 #include "foundation/UBaseUtils.h"
+#include "ui/common/URadixSort.h"
 #include "ui/common/UTextRanks.h"
 #include "ui/panels/UFileTexts.h"
 
@@ -189,51 +189,28 @@ int foundFileHeaderCode(int column, bool rightHalf) {
 }
 
 std::vector<int32_t> sortedOrder(const std::vector<TLineKey>& keys, bool descending) {
-  // A radix sort of the places, least significant digit first, each pass stable: equal keys
-  // keep their order, and descending sorts the complements. Only the bits in which some keys
-  // differ are sorted by, in as few passes of at most sixteen bits as they take, so a part
-  // that is the same for all lines costs one look at it and a rank of a few thousand texts
-  // one pass.
-  constexpr int kMostDigitBits = 16;
+  // Sorted by one part at a time, the last first; descending sorts the complements. A part's
+  // value travels with its line, read once for all the passes over that part.
+  struct Place {
+    uint32_t value;
+    int32_t line;
+  };
   const size_t n = keys.size();
-  std::vector<int32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
-  if (n < 2) return order;
+  std::vector<Place> places(n);
+  std::vector<Place> scratch(n);
+  for (size_t i = 0; i < n; ++i) places[i].line = static_cast<int32_t>(i);
   uint8_t parts = 0;
   for (const TLineKey& key : keys) parts = std::max(parts, key.Count);
   const uint32_t flip = descending ? 0xFFFFFFFFu : 0u;
-  std::vector<int32_t> moved(n);
-  std::vector<uint32_t> values(n);
-  std::vector<uint32_t> movedValues(n);
-  std::vector<uint32_t> counts;
   for (size_t p = parts; p-- > 0;) {
-    uint32_t differing = 0;
-    const uint32_t first = keys[0].Parts[p] ^ flip;
-    for (size_t i = 0; i < n; ++i) differing |= (keys[i].Parts[p] ^ flip) ^ first;
-    if (differing == 0) continue;
-    // The part's values in the present order, read once for all its passes.
-    for (size_t i = 0; i < n; ++i) {
-      values[i] = keys[static_cast<size_t>(order[i])].Parts[p] ^ flip;
+    for (Place& place : places) {
+      place.value = keys[static_cast<size_t>(place.line)].Parts[p] ^ flip;
     }
-    const int low = std::countr_zero(differing);
-    const int high = std::bit_width(differing);
-    const int passes = (high - low + kMostDigitBits - 1) / kMostDigitBits;
-    const int digitBits = (high - low + passes - 1) / passes;
-    const uint32_t digitMask = (1u << digitBits) - 1;
-    for (int shift = low; shift < high; shift += digitBits) {
-      counts.assign(size_t{digitMask} + 1, 0u);
-      for (size_t i = 0; i < n; ++i) ++counts[(values[i] >> shift) & digitMask];
-      uint32_t sum = 0;
-      for (uint32_t& count : counts) sum += std::exchange(count, sum);
-      for (size_t i = 0; i < n; ++i) {
-        const uint32_t at = counts[(values[i] >> shift) & digitMask]++;
-        moved[at] = order[i];
-        movedValues[at] = values[i];
-      }
-      order.swap(moved);
-      values.swap(movedValues);
-    }
+    stableRadixSort(std::span<Place>(places), std::span<Place>(scratch),
+                    [](const Place& place) { return place.value; });
   }
+  std::vector<int32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = places[i].line;
   return order;
 }
 
