@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -166,19 +166,17 @@ class Gathered {
 
  private:
   std::string& out_;
-  char room_[48];
+  // Cleared: GCC takes an empty flush for a read of unset bytes otherwise.
+  char room_[48] = {};
   size_t count_ = 0;
 };
 
-// Digits with sep between groups of three from the right; the sign goes before the digits.
-void putGrouped(Gathered& text, int64_t value, std::string_view sep) {
-  const uint64_t magnitude =
-      value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+// The digits of magnitude with sep between groups of three from the right.
+void putDigitsGrouped(Gathered& text, uint64_t magnitude, std::string_view sep) {
   char room[20];
   char* const end = room + sizeof room;
   const char* digits = digitsBefore(end, magnitude);
   const auto count = static_cast<size_t>(end - digits);
-  if (value < 0) text.put('-');
   // The first group holds what is left over by the groups of three.
   const size_t first = count % 3 == 0 ? 3 : count % 3;
   text.put(std::string_view(digits, first));
@@ -188,47 +186,53 @@ void putGrouped(Gathered& text, int64_t value, std::string_view sep) {
   }
 }
 
-// The "%2.<decimals>n" of the size display, of a value already scaled by 10^decimals and
+// The magnitude in unsigned arithmetic, where the lowest 64-bit value has its own.
+uint64_t magnitudeOf(int64_t value) {
+  return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+// Grouped digits; the sign goes before them.
+void putGrouped(Gathered& text, int64_t value, std::string_view sep) {
+  if (value < 0) text.put('-');
+  putDigitsGrouped(text, magnitudeOf(value), sep);
+}
+
+// The "%2.<decimals>n" of the size display, of a magnitude already scaled by 10^decimals and
 // rounded: locale separators, width 2.
-void putScaled(Gathered& text, int64_t scaled, bool negative, int decimals) {
+void putScaled(Gathered& text, uint64_t scaled, bool negative, int decimals) {
   const DisplayLocale& locale = displayLocale();
   // Only a single digit is narrower than the width.
   if (decimals == 0 && !negative && scaled < 10) text.put(' ');
   if (negative) text.put('-');
   // Divided by constants, which cost a multiplication, not a division.
-  const int64_t whole = decimals == 2 ? scaled / 100 : decimals == 1 ? scaled / 10 : scaled;
-  putGrouped(text, whole, locale.thousandsSeparator);
+  const uint64_t whole = decimals == 2 ? scaled / 100 : decimals == 1 ? scaled / 10 : scaled;
+  putDigitsGrouped(text, whole, locale.thousandsSeparator);
   if (decimals > 0) {
     text.put(locale.decimalSeparator);
-    const int64_t scale = decimals == 2 ? 100 : 10;
+    const uint64_t scale = decimals == 2 ? 100 : 10;
     const auto fraction = static_cast<int>(scaled - whole * scale);
     if (decimals == 2) text.put(static_cast<char>('0' + fraction / 10));
     text.put(static_cast<char>('0' + fraction % 10));
   }
 }
 
-// Half away from zero.
-void putNumber(Gathered& text, double value, int decimals) {
-  const int64_t scale = decimals == 2 ? 100 : decimals == 1 ? 10 : 1;
-  const auto scaled =
-      static_cast<int64_t>(std::llround(std::fabs(value) * static_cast<double>(scale)));
-  putScaled(text, scaled, value < 0 && scaled != 0, decimals);
+// n / divisor: a shift for the powers of two of KiloUnit 1024, as a list writes a size on each
+// of its lines.
+uint64_t dividedBy(uint64_t n, uint64_t divisor) {
+  return (divisor & (divisor - 1)) == 0 ? n >> std::countr_zero(divisor) : n / divisor;
 }
 
-// Two decimals below 10, one from 10 on.
-void putUnit(Gathered& text, double value, std::string_view unit) {
-  putNumber(text, value, value < 10 ? 2 : 1);
-  text.put(' ');
-  text.put(unit);
-}
-
-// putUnit of bytes / 2^shift, which a double holds exactly, so that its rounding half away from
-// zero is the integers' own: the same text without floating point.
-void putBinaryUnit(Gathered& text, uint64_t bytes, int shift, std::string_view unit) {
-  const int decimals = bytes < (uint64_t{10} << shift) ? 2 : 1;
+// magnitude / divisor in the unit, with two decimals below 10 (so for any negative value) and
+// one from 10 on, rounded half away from zero in whole numbers: every 64-bit size shows its own
+// value, where a double would round it first.
+void putUnit(Gathered& text, uint64_t magnitude, bool negative, uint64_t divisor,
+             std::string_view unit) {
+  const uint64_t whole = dividedBy(magnitude, divisor);
+  const uint64_t part = magnitude - whole * divisor;
+  const int decimals = negative || whole < 10 ? 2 : 1;
   const uint64_t scale = decimals == 2 ? 100 : 10;
-  const auto scaled = static_cast<int64_t>((bytes * scale + (uint64_t{1} << (shift - 1))) >> shift);
-  putScaled(text, scaled, false, decimals);
+  const uint64_t scaled = whole * scale + dividedBy(2 * part * scale + divisor, 2 * divisor);
+  putScaled(text, scaled, negative && scaled != 0, decimals);
   text.put(' ');
   text.put(unit);
 }
@@ -691,38 +695,33 @@ ShortString FormatDosDate(uint32_t dosDateTime) {
 
 void AppendSizeShort(std::string& out, int32_t bytes, bool inKB) {
   Gathered text(out);
-  const double value = static_cast<double>(bytes) / KiloUnit;
+  const auto kilo = static_cast<uint64_t>(KiloUnit);
+  const uint64_t magnitude = magnitudeOf(bytes);
   if (!inKB) {
     putGrouped(text, bytes, " ");
-  } else if (KiloUnit == 1024 && bytes >= 0) {
-    // The usual unit, once for every file of a list or an export.
-    const bool kilo = bytes < 1024 * 1024;
-    putBinaryUnit(text, static_cast<uint64_t>(bytes), kilo ? 10 : 20, kilo ? "kB" : "MB");
-  } else if (value < KiloUnit) {
-    putUnit(text, value, "kB");
+  } else if (bytes < 0 || magnitude < kilo * kilo) {
+    putUnit(text, magnitude, bytes < 0, kilo, "kB");
   } else {
-    putUnit(text, value / KiloUnit, "MB");
+    putUnit(text, magnitude, false, kilo * kilo, "MB");
   }
   text.flush();
 }
 
 void AppendSize64(std::string& out, int64_t bytes) {
   Gathered text(out);
+  const auto kilo = static_cast<uint64_t>(KiloUnit);
+  const auto magnitude = magnitudeOf(bytes);
   if (bytes == 0) {
     text.put('0');
   } else if (bytes <= KiloUnit) {
-    putNumber(text, static_cast<double>(bytes), 0);
+    putScaled(text, magnitude, bytes < 0, 0);
     text.put(" B");
+  } else if (magnitude < kilo * kilo) {
+    putUnit(text, magnitude, false, kilo, "kB");
+  } else if (magnitude < kilo * kilo * kilo) {
+    putUnit(text, magnitude, false, kilo * kilo, "MB");
   } else {
-    const double kilo = static_cast<double>(bytes) / KiloUnit;
-    const double mega = kilo / KiloUnit;
-    if (kilo < KiloUnit) {
-      putUnit(text, kilo, "kB");
-    } else if (mega < KiloUnit) {
-      putUnit(text, mega, "MB");
-    } else {
-      putUnit(text, mega / KiloUnit, "GB");
-    }
+    putUnit(text, magnitude, false, kilo * kilo * kilo, "GB");
   }
   text.flush();
 }

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "platform/PDrives.h"
 #include "platform/PFind.h"
@@ -300,6 +302,26 @@ TEST(FormatSize64, StepsThroughUnitsWithTheLocaleSeparators) {
   displayLocale() = german();
   EXPECT_EQ(FormatSize64(1536).str(), "1,50 kB");
   EXPECT_EQ(FormatSize64(1234567890123).str(), "1.149,8 GB");
+}
+
+// Every 64-bit value shows its own digits, the lowest too (it has no positive counterpart), and
+// a unit's last decimal is rounded from the exact value, ties half away from zero.
+TEST(FormatSize64, ShowsEverySixtyFourBitValueExactly) {
+  const std::tuple<int32_t, int64_t, const char*> cases[] = {
+      {1024, INT64_MIN, "-9,223,372,036,854,775,808 B"},
+      {1024, INT64_MIN + 1, "-9,223,372,036,854,775,807 B"},
+      {1024, -(int64_t{1} << 53) - 1, "-9,007,199,254,740,993 B"},
+      {1024, -1024, "-1,024 B"},
+      {1024, INT64_MAX, "8,589,934,592.0 GB"},
+      {1000, INT64_MIN, "-9,223,372,036,854,775,808 B"},
+      {1000, INT64_MAX, "9,223,372,036.9 GB"},
+      {1000, 1005, "1.01 kB"},
+      {1000, 1005000000, "1.01 GB"},
+  };
+  for (const auto& [kiloUnit, bytes, expected] : cases) {
+    const DisplaySettings settings(english(), 2, kiloUnit);
+    EXPECT_EQ(FormatSize64(bytes).str(), expected) << kiloUnit << " " << bytes;
+  }
 }
 
 TEST(FormatSizeShort, BlankGroupedBytesOrKilobytesAndMegabytes) {
