@@ -533,6 +533,11 @@ ExportFolderFile& collectValues(const TDBaseExport& e, const TOneFile& entry,
 void LoadExportFormat(TDBaseExport& e, std::string_view fileName, TDBase* db) {
   TKFileStream file;
   file.Init(fileName, TKFileStream::kModeReadOnly);
+  if (file.GetSize() > kMaxExportTemplateSize) {
+    throw EKstvNormalException(
+        "This export template is too large (" + FormatSize64(file.GetSize()).str() +
+        "); a template can hold at most " + FormatSize64(kMaxExportTemplateSize).str() + ".");
+  }
   std::string text(file.GetSize(), '\0');
   file.ReadExact(text.data(), text.size());
   file.Done();
@@ -648,18 +653,23 @@ std::string_view TDosTexts::time(uint32_t dosDateTime) {
 void OpenExportOutput(TDBaseExport& e, std::string_view fileName) {
   e.Line.clear();
   e.DosTexts.reset(e.Format.ShowSeconds);
-  e.Output.Init(fileName, TKFileStream::kModeCreate);
+  e.Output.Init(fileName, TKFileStream::kModeReplace);
 }
 
 void CloseExportOutput(TDBaseExport& e) {
   clearFolderFiles(e);
   try {
     writeGathered(e);
-    e.Output.Flush();
+    e.Output.Commit();
   } catch (...) {
     e.Output.Done();
     throw;
   }
+}
+
+void AbandonExportOutput(TDBaseExport& e) {
+  clearFolderFiles(e);
+  e.Line.clear();
   e.Output.Done();
 }
 
@@ -693,65 +703,81 @@ const std::string& pieceText(const TDBaseExport& e, const ExportPiece& piece) {
   return piece.Variable == 0 ? piece.Text : e.value(piece.Variable);
 }
 
-// Sized once, then copied into place: a line is many short pieces, each the text textOf finds.
-template <typename Pieces, typename TextOf>
-void appendJoined(const Pieces& pieces, TextOf textOf, TExportText& out) {
-  size_t length = 0;
-  for (const auto& piece : pieces) length += textOf(piece).size();
-  char* at = out.extend(length);
-  for (const auto& piece : pieces) {
-    const std::string& text = textOf(piece);
-    // Tabs and other single characters without a call.
-    if (text.size() == 1) {
-      *at = text[0];
-    } else {
-      std::memcpy(at, text.data(), text.size());
+// Sized once, then copied into place, a stretch of about a block at a time, whose length done is
+// told: a line is many short pieces, each the text textOf finds, and a section of any length
+// needs no more room than a block and its longest piece.
+template <typename Pieces, typename TextOf, typename Done>
+void appendJoined(const Pieces& pieces, TextOf textOf, TExportText& out, Done done) {
+  for (auto piece = pieces.begin(); piece != pieces.end();) {
+    size_t length = 0;
+    auto stretchEnd = piece;
+    do {
+      length += textOf(*stretchEnd).size();
+      ++stretchEnd;
+    } while (stretchEnd != pieces.end() && length < kOutputBlock);
+    char* at = out.extend(length);
+    for (; piece != stretchEnd; ++piece) {
+      const std::string& text = textOf(*piece);
+      // Tabs and other single characters without a call.
+      if (text.size() == 1) {
+        *at = text[0];
+      } else {
+        std::memcpy(at, text.data(), text.size());
+      }
+      at += text.size();
     }
-    at += text.size();
+    done(length);
   }
 }
 
-// Into out, whose room is kept from section to section.
+// Into escaped, whose room is kept from section to section, and on to out at each block, whose
+// length done is told.
+template <typename Done>
 void appendEscaped(const TDBaseExport& e, const std::vector<ExportPiece>& pieces,
-                   std::string& out) {
+                   std::string& escaped, TExportText& out, Done done) {
+  const auto handOn = [&] {
+    out.append(escaped);
+    done(escaped.size());
+    escaped.clear();
+  };
+  escaped.clear();
   for (size_t i = 0; i < pieces.size(); ++i) {
     const ExportPiece& piece = pieces[i];
     if (!isValuePiece(piece)) {
-      out.append(pieceText(e, piece));
+      escaped.append(pieceText(e, piece));
     } else if (e.Escape == ExportEscape::kHtml) {
-      AppendXmlEscaped(out, e.value(piece.Variable));
+      AppendXmlEscaped(escaped, e.value(piece.Variable));
     } else {
       std::string field = e.value(piece.Variable);
       while (i + 1 < pieces.size() && isValuePiece(pieces[i + 1])) {
         field += e.value(pieces[++i].Variable);
       }
-      appendCsvField(out, field, e.CsvDelimiter);
+      appendCsvField(escaped, field, e.CsvDelimiter);
     }
+    if (escaped.size() >= kOutputBlock) handOn();
   }
+  handOn();
 }
 
+template <typename Done>
 void appendPieces(const TDBaseExport& e, const std::vector<ExportPiece>& pieces, TExportText& out,
-                  std::string& escaped) {
+                  std::string& escaped, Done done) {
   if (e.Escape == ExportEscape::kNone) {
     appendJoined(
-        pieces, [&e](const ExportPiece& piece) -> auto& { return pieceText(e, piece); }, out);
-    return;
+        pieces, [&e](const ExportPiece& piece) -> auto& { return pieceText(e, piece); }, out, done);
+  } else {
+    appendEscaped(e, pieces, escaped, out, done);
   }
-  escaped.clear();
-  appendEscaped(e, pieces, escaped);
-  out.append(escaped);
 }
 
-void lineAppended(TDBaseExport& e, size_t start) {
-  e.BytesWritten.add(e.Line.size() - start);
+// Counted, and sent to the file at each block, so that no section is held whole.
+void stretchAppended(TDBaseExport& e, size_t length) {
+  e.BytesWritten.add(length);
   if (e.Line.size() >= kOutputBlock) writeGathered(e);
 }
 
 void writePieces(TDBaseExport& e, const std::vector<ExportPiece>& pieces) {
-  if (pieces.empty()) return;
-  const size_t start = e.Line.size();
-  appendPieces(e, pieces, e.Line, e.Formatted);
-  lineAppended(e, start);
+  appendPieces(e, pieces, e.Line, e.Formatted, [&e](size_t length) { stretchAppended(e, length); });
 }
 
 bool isFileValue(int variable) {
@@ -792,11 +818,9 @@ void writeFileSection(TDBaseExport& e, int section, const ExportBoundSection& bo
     writePieces(e, e.Parsed[section - 1]);
     return;
   }
-  if (bound.Texts.empty()) return;
-  const size_t start = e.Line.size();
   appendJoined(
-      bound.Texts, [](const std::string* text) -> auto& { return *text; }, e.Line);
-  lineAppended(e, start);
+      bound.Texts, [](const std::string* text) -> auto& { return *text; }, e.Line,
+      [&e](size_t length) { stretchAppended(e, length); });
 }
 
 }  // namespace
@@ -804,7 +828,7 @@ void writeFileSection(TDBaseExport& e, int section, const ExportBoundSection& bo
 std::string ExpandExportSection(const TDBaseExport& e, int section) {
   TExportText out;
   std::string escaped;
-  appendPieces(e, e.Parsed[section - 1], out, escaped);
+  appendPieces(e, e.Parsed[section - 1], out, escaped, [](size_t) {});
   return std::string(out.view());
 }
 

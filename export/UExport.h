@@ -256,17 +256,26 @@ struct TDBaseExport {
   void setValue(int variable, std::string text) { Variables[variable - 1].Value = std::move(text); }
 };
 
+// A template's sections stay in memory through a run, each written again at every event it
+// belongs to, and take some ten times the template's size: a larger template is refused.
+inline constexpr uint32_t kMaxExportTemplateSize = 4 * 1024 * 1024;
+
 // Resets the record (taking the program's display options), reads the template file and parses
-// its sections. Raises the file stream's exceptions when the file cannot be read; the caller
-// tests Valid afterwards.
+// its sections. Raises the file stream's exceptions when the file cannot be read, and
+// EKstvNormalException, saying so, for a template past kMaxExportTemplateSize; the caller tests
+// Valid afterwards.
 void LoadExportFormat(TDBaseExport& e, std::string_view fileName, TDBase* db);
 // The same over the template's text.
 void LoadExportFormatText(TDBaseExport& e, std::string_view text, TDBase* db);
 
+// The output is written beside fileName under a name of its own and takes fileName's place only
+// when it is closed complete: an export that fails leaves the file it was to replace as it was.
 void OpenExportOutput(TDBaseExport& e, std::string_view fileName);
-// Writes what is gathered out and closes the file, also when the write raises; frees the lines.
-// Until then a write that fails may raise from any event that writes.
+// Writes what is gathered out and puts the output in place; frees the lines. A write that fails
+// raises, here or from any event that writes, and leaves no output.
 void CloseExportOutput(TDBaseExport& e);
+// Closes the output of a run that failed, removing what it wrote.
+void AbandonExportOutput(TDBaseExport& e);
 
 // The walk's events, each with the record it takes its values from.
 void ExportDBaseBegin(TDBaseExport& e, const TDatabaseData& database);

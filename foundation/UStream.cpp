@@ -74,6 +74,9 @@ void TKFileStream::Init(std::string_view name, int mode) {
     case kModeReadOnly:
       openMode = FileOpenMode::kReadOnly;
       break;
+    case kModeReplace:
+      openMode = FileOpenMode::kReplace;
+      break;
     default:
       Error(kOpenError);
   }
@@ -114,11 +117,18 @@ void TKFileStream::Error(int code) {
 }
 
 void TKFileStream::Flush() {
-  if (mode_ == kModeCreate || mode_ == kModeReadWrite) {
+  if (mode_ == kModeCreate || mode_ == kModeReadWrite || mode_ == kModeReplace) {
     // Written data that never reaches the disk is a failed write, not a success.
     WriteOut();
     if (!syncDeferred_ && !file_.flush()) Error(kWriteError);
   }
+}
+
+void TKFileStream::Commit() {
+  if (mode_ != kModeReplace) return;
+  Flush();
+  if (!file_.commit()) Error(kWriteError);
+  mode_ = kModeClosed;
 }
 
 void TKFileStream::Seek(uint32_t offset) {
@@ -199,7 +209,7 @@ void TKFileStream::WriteOut() {
 void TKFileStream::wroteOut(size_t n) {
   // A file made new (an export) is written once, from its start to its end: it is sent toward
   // the disk as it grows, so that its flush at the end waits for little.
-  if (mode_ != kModeCreate) return;
+  if (mode_ != kModeCreate && mode_ != kModeReplace) return;
   notSent_ += n;
   if (notSent_ < kWritebackStep) return;
   notSent_ = 0;

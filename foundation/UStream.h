@@ -35,6 +35,9 @@ class TKFileStream {
   static constexpr int kModeCreate = 1;     // replace, exclusive
   static constexpr int kModeReadWrite = 2;  // existing file, exclusive
   static constexpr int kModeReadOnly = 3;   // existing file, shared with readers; writes ignored
+  // A new file that takes the named one's place at Commit; Done without it removes what was
+  // written and leaves the named file as it was.
+  static constexpr int kModeReplace = 4;
 
   TKFileStream() = default;
   ~TKFileStream() { Done(); }
@@ -47,6 +50,9 @@ class TKFileStream {
   // lost here: Flush first.
   void Done() noexcept;
   void Flush();
+  // kModeReplace: Flush, then the file written takes the named one's place and the stream
+  // closes; a failure raises the write error and leaves the named file as it was.
+  void Commit();
   // Writes the gathered bytes out, without waiting for the disk: for a writer that stops without
   // a save, so the file shows what was written.
   void WriteOut();

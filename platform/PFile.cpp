@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string_view>
 
 namespace vellomar {
 
@@ -21,6 +24,7 @@ int openFlags(FileOpenMode mode) {
       // No O_TRUNC: the file is emptied only once the lock shows nobody else has it open.
       return O_RDWR | O_CREAT;
     case FileOpenMode::kReadWrite:
+    case FileOpenMode::kReplace:
       return O_RDWR;
     case FileOpenMode::kReadOnly:
       return O_RDONLY;
@@ -28,26 +32,87 @@ int openFlags(FileOpenMode mode) {
   return O_RDONLY;
 }
 
-}  // namespace
+// Closes fd, keeping errno of the failure that ends its use; -1.
+int closeFailed(int fd) {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
 
-bool PlatformFile::open(const std::string& name, FileOpenMode mode) {
-  close();
+// name opened with flags and locked, exclusive or shared, without waiting; -1, errno telling
+// why, when it cannot be opened, is no regular file or is held.
+int openLocked(const std::string& name, int flags, bool exclusive) {
   int fd;
   do {
     // O_NONBLOCK so a FIFO met while scanning cannot hang the open; it is refused below, and
     // on a regular file the flag changes nothing.
-    fd = ::open(name.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
+    fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st;
-  const bool exclusive = mode != FileOpenMode::kReadOnly;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      !lockWithoutWaiting(fd, exclusive ? LOCK_EX : LOCK_SH) ||
-      (mode == FileOpenMode::kCreate && ::ftruncate(fd, 0) != 0)) {
-    ::close(fd);
+  if (::fstat(fd, &st) != 0) return closeFailed(fd);
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return closeFailed(fd);
+  }
+  if (!lockWithoutWaiting(fd, exclusive ? LOCK_EX : LOCK_SH)) return closeFailed(fd);
+  return fd;
+}
+
+// Six characters for a name nobody else is using: letters and digits at random.
+std::string randomSuffix() {
+  static constexpr std::string_view kCharacters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::string suffix(6, ' ');
+  for (char& c : suffix) c = kCharacters[random() % kCharacters.size()];
+  return suffix;
+}
+
+}  // namespace
+
+bool PlatformFile::open(const std::string& name, FileOpenMode mode) {
+  close();
+  if (mode == FileOpenMode::kReplace) return openReplacement(name);
+  const int fd = openLocked(name, openFlags(mode), mode != FileOpenMode::kReadOnly);
+  if (fd < 0) return false;
+  if (mode == FileOpenMode::kCreate && ::ftruncate(fd, 0) != 0) {
+    closeFailed(fd);
     return false;
   }
   fd_ = fd;
+  return true;
+}
+
+bool PlatformFile::openReplacement(const std::string& name) {
+  const auto fail = [this] {
+    const int error = errno;
+    close();
+    errno = error;
+    return false;
+  };
+  // Through a link, the file it leads to is the one replaced, as writing through it would.
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  target_ = resolved != nullptr ? resolved : name;
+  std::free(resolved);
+  // Held as kCreate would hold it, so a file that could not be written over is not replaced.
+  replaced_ = openLocked(target_, O_RDWR, true);
+  struct stat replacedStatus {};
+  if (replaced_ < 0 ? errno != ENOENT : ::fstat(replaced_, &replacedStatus) != 0) return fail();
+  // A hidden name in the same folder, so that the rename stays inside one file system.
+  const size_t nameStart = target_.rfind('/') + 1;  // 0 without a folder
+  do {
+    temporary_ =
+        target_.substr(0, nameStart) + "." + target_.substr(nameStart) + "." + randomSuffix();
+    // 0666 less the umask, as any new file; a file replaced lends its own permissions below.
+    fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd_ < 0 && errno == EEXIST);
+  if (fd_ < 0) {
+    temporary_.clear();
+    return fail();
+  }
+  if (replaced_ >= 0 && ::fchmod(fd_, replacedStatus.st_mode & 07777) != 0) return fail();
   return true;
 }
 
@@ -82,10 +147,27 @@ OpenRefusal openRefusal(const std::string& name, FileOpenMode mode) {
 }
 
 void PlatformFile::close() {
-  if (fd_ < 0) return;
   // The lock goes with the descriptor. A close interrupted on Linux has still closed it.
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  if (replaced_ >= 0) ::close(replaced_);
+  replaced_ = -1;
+  target_.clear();
+}
+
+bool PlatformFile::commit() {
+  if (fd_ < 0 || temporary_.empty()) {
+    errno = EBADF;
+    return false;
+  }
+  const bool renamed = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  const int error = errno;
+  if (renamed) temporary_.clear();
+  close();
+  errno = error;
+  return renamed;
 }
 
 std::optional<uint64_t> PlatformFile::size() const {

@@ -14,6 +14,11 @@ enum class FileOpenMode {
   kCreate,     // read/write; created, or emptied once the lock is held
   kReadWrite,  // read/write of an existing file
   kReadOnly,   // reading an existing file
+  // read/write of a new file under a temporary name beside the one named, which takes that one's
+  // place at commit(); closed without it, it is removed and the named file stays as it was. The
+  // named file, when there is one, is held meanwhile under the writers' lock, and opening is
+  // refused where kCreate would refuse it.
+  kReplace,
 };
 
 // Why open() refuses a file, for the message that tells the user; kNone when it would open it.
@@ -50,7 +55,11 @@ class PlatformFile {
   // is then left closed and, in kCreate, untouched.
   bool open(const std::string& name, FileOpenMode mode);
   bool isOpen() const { return fd_ >= 0; }
+  // In kReplace, a commit() not made removes what was written.
   void close();
+  // kReplace: puts the file written in the named one's place (with its permissions) and closes
+  // it; false, errno telling why, when that fails, the file written then removed.
+  bool commit();
 
   std::optional<uint64_t> size() const;
   // Reads up to n bytes at offset; fewer only at the end of the file; -1 on failure.
@@ -68,7 +77,14 @@ class PlatformFile {
   bool setModificationTime(FileTime time);
 
  private:
+  bool openReplacement(const std::string& name);
+
   int fd_ = -1;
+  // kReplace: the file to replace, held by its own descriptor (-1 when there is none yet), and
+  // the temporary name written.
+  int replaced_ = -1;
+  std::string target_;
+  std::string temporary_;
 };
 
 }  // namespace vellomar

@@ -24,6 +24,7 @@
 #include "foundation/UExceptions.h"
 #include "platform/PPaths.h"
 #include "tests/support/ArchiveBuilders.h"
+#include "tests/support/ChildAnswer.h"
 #include "tests/support/DBaseImage.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderReadFault.h"
@@ -254,24 +255,9 @@ void withFileSizeLimit(uint64_t limit, const std::function<void()>& body) {
 std::string asOrdinaryUser(const std::function<std::string()>& body) {
   if (::geteuid() != 0) return body();
   constexpr uid_t kNobody = 65534;
-  int channel[2];
-  if (::pipe(channel) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    const std::string answer =
-        ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? body() : "still root";
-    const ssize_t written = ::write(channel[1], answer.data(), answer.size());
-    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
-  }
-  ::close(channel[1]);
-  std::string answer;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return answer;
+  return test::childAnswer([&body] {
+    return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? body() : std::string("still root");
+  });
 }
 
 class ApiDiskTest : public ::testing::Test {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine/api/UApi.h"
@@ -7,6 +12,9 @@
 #include "export/UExport.h"
 #include "tests/export/ExportCatalogue.h"
 #include "tests/export/ExportRun.h"
+#include "tests/support/ChildAnswer.h"
+#include "tests/support/Sanitizers.h"
+#include "tests/support/TempFolder.h"
 
 namespace vellomar {
 namespace {
@@ -15,6 +23,63 @@ using testing::capturedOutput;
 using testing::walkExport;
 
 constexpr std::string_view kHeader = "Vellomar Export Format\r\n";
+
+// What body answers in a child process given room bytes of address space beyond what it holds
+// already: a run that would take more fails there, not here.
+std::string inLimitedMemory(size_t room, const std::function<std::string()>& body) {
+  return vellomar::test::childAnswer([&] {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    const rlimit limit{pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) + room, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    try {
+      return body();
+    } catch (const std::exception& failure) {
+      return std::string("raised: ") + failure.what();
+    }
+  });
+}
+
+// A template stays in memory through a run: one of millions of lines is refused unread, with a
+// message that says why, and one at the size limit runs in little memory.
+TEST(ExportTemplate, AHugeTemplateIsRefusedAndOneAtTheLimitRuns) {
+#ifdef VELLOMAR_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves far more address space than any limit here";
+#endif
+  testing::fixedDisplay();
+  vellomar::test::TempFolder folder{"templates"};
+  const std::string line = "<td><<filename>></td>\n";
+  const std::string head = "Vellomar Export Format\n<<on file>>\n";
+  {
+    std::ofstream huge(folder.at("huge.vefd"), std::ios::binary);
+    huge << head;
+    for (int i = 0; i < 3'000'000; ++i) huge << line;
+  }
+  std::string atLimit = head;
+  while (atLimit.size() + line.size() <= kMaxExportTemplateSize) atLimit += line;
+  folder.file("limit.vefd", atLimit);
+  const size_t lines = (atLimit.size() - head.size()) / line.size();
+  const std::string answer = inLimitedMemory(size_t{192} << 20, [&] {
+    TDBaseExport e;
+    std::string refusal = "loaded";
+    try {
+      LoadExportFormat(e, folder.at("huge.vefd"), nullptr);
+    } catch (const EKstvNormalException& failure) {
+      refusal = failure.what();
+    }
+    LoadExportFormat(e, folder.at("limit.vefd"), nullptr);
+    TOneFile entry;
+    entry.Name = "name";
+    entry.Data.Ext = ExtensionString(".txt");
+    const std::string out =
+        capturedOutput(e, [&] { ExportFoundFile(e, TDiskData{}, TFolderData{}, entry); });
+    return refusal + "|" + std::to_string(out.size());
+  });
+  EXPECT_EQ(answer,
+            "This export template is too large (62.9 MB); a template can hold at most 4.00 MB.|" +
+                std::to_string(lines * std::string("<td>name.txt</td>").size()));
+}
 
 TEST(ExportTemplate, HeaderKeywordsCommentsAndSections) {
   TDBaseExport e;

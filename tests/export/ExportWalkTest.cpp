@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,48 @@ TEST_F(ExportWalkTest, AFailedWriteIsRaisedFromTheWalk) {
     EXPECT_THROW(ApiWalkDisks(&cat_.handle, 2, 2, walk), EKstvFatalException);
   }
   EXPECT_LT(e_.FilesWritten.get(), 2 * 9303);
+}
+
+// An export that fails, in the walk or in its last write at the close, leaves the file it was to
+// replace as it was, or none, and nothing of its own: on a full disk no part of an export stays.
+TEST_F(ExportWalkTest, AFailedExportLeavesTheFileItWasToReplace) {
+  for (const bool earlierFile : {false, true}) {
+    for (const bool failsAtClose : {false, true}) {
+      vellomar::test::TempFolder folder{"export"};
+      const std::string out = folder.at("out.txt");
+      if (earlierFile) folder.file("out.txt", "earlier export");
+      LoadExportFormatText(e_, kTemplate, &cat_.handle);
+      OpenExportOutput(e_, out);
+      {
+        // The end alone is gathered until the close; the walk writes past the limit at once.
+        const vellomar::test::FileSizeLimit limit(failsAtClose ? 4 : 128 * 1024);
+        try {
+          if (failsAtClose) {
+            ExportDBaseEnd(e_);
+          } else {
+            TExportWalk walk(e_, nullptr);
+            ApiWalkDisks(&cat_.handle, 2, 2, walk);
+          }
+          CloseExportOutput(e_);
+          ADD_FAILURE() << "the export should fail";
+        } catch (const EKstvFatalException& failure) {
+          EXPECT_STREQ(failure.what(), "File writing error.");
+          AbandonExportOutput(e_);
+        }
+      }
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        names.push_back(entry.path().filename().string());
+      }
+      const std::string what = std::to_string(earlierFile) + std::to_string(failsAtClose);
+      EXPECT_EQ(names,
+                earlierFile ? std::vector<std::string>{"out.txt"} : std::vector<std::string>{})
+          << what;
+      if (earlierFile) {
+        EXPECT_TRUE(vellomar::test::contentOf(out) == "earlier export") << what;
+      }
+    }
+  }
 }
 
 // A walk stopped from its progress still writes the folders it handed over, then the end.

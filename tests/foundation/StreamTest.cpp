@@ -232,7 +232,7 @@ TEST_F(StreamTest, FailuresCloseTheStreamAndRaiseByMode) {
        {"fatal", "File creation or open error."},
        -2},
       {"folder", dir_, kReadOnly, 0, {"normal", "File creation or open error."}, -2},
-      {"unknown mode", existing, 4, 0, {"fatal", "File creation or open error."}, -2},
+      {"unknown mode", existing, 5, 0, {"fatal", "File creation or open error."}, -2},
   };
   for (const Case& c : cases) {
     TKFileStream s;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,6 +41,9 @@ TEST_F(PFileTest, WritersExcludeEveryOtherOpen) {
       {FileOpenMode::kReadWrite, FileOpenMode::kReadWrite, false},
       {FileOpenMode::kReadWrite, FileOpenMode::kCreate, false},
       {FileOpenMode::kCreate, FileOpenMode::kReadOnly, false},
+      {FileOpenMode::kReadOnly, FileOpenMode::kReplace, false},
+      {FileOpenMode::kReadWrite, FileOpenMode::kReplace, false},
+      {FileOpenMode::kReplace, FileOpenMode::kReadOnly, false},
   };
   for (const Case& c : cases) {
     const std::string path = file("held", "keep me");
@@ -73,6 +77,62 @@ TEST_F(PFileTest, CreateEmptiesOrMakesTheFile) {
     EXPECT_TRUE(f.writeAt(0, "abc", 3));
     f.close();
     EXPECT_EQ(contentOf(path), "abc");
+  }
+}
+
+// A replacement is written beside its file and takes its place only at commit, with its
+// permissions, and through a link in the place of the file the link leads to; closed without a
+// commit it leaves nothing behind.
+TEST_F(PFileTest, ReplacementTakesThePlaceOnlyAtCommit) {
+  struct Case {
+    const char* what;
+    std::string name;    // opened
+    std::string target;  // replaced
+    std::string before;  // the target's content first; none when empty
+    mode_t permissions;
+  };
+  const std::string old = dir_ + "/old.txt";
+  const std::string link = dir_ + "/link.txt";
+  const Case cases[] = {
+      {"new file", dir_ + "/new.txt", dir_ + "/new.txt", "", 0},
+      {"file replaced", old, old, "old content", 0640},
+      {"file behind a link", link, old, "old content", 0604},
+  };
+  for (const bool commit : {false, true}) {
+    for (const Case& c : cases) {
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directory(dir_);
+      if (!c.before.empty()) {
+        file("old.txt", c.before);
+        ::chmod(old.c_str(), c.permissions);
+      }
+      std::filesystem::create_symlink(old, link);
+      PlatformFile f;
+      ASSERT_TRUE(f.open(c.name, FileOpenMode::kReplace)) << c.what;
+      ASSERT_TRUE(f.writeAt(0, "new", 3));
+      EXPECT_EQ(contentOf(c.target), c.before) << c.what << ": not before the commit";
+      if (commit) {
+        EXPECT_TRUE(f.commit()) << c.what;
+      } else {
+        f.close();
+      }
+      EXPECT_EQ(contentOf(c.target), commit ? "new" : c.before) << c.what << " " << commit;
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        names.push_back(entry.path().filename().string());
+      }
+      std::sort(names.begin(), names.end());
+      std::vector<std::string> expected{"link.txt"};
+      if (commit || !c.before.empty()) {
+        expected.push_back(std::filesystem::path(c.target).filename().string());
+      }
+      EXPECT_EQ(names, expected) << c.what << " " << commit << ": nothing else left";
+      EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.what;
+      struct stat st {};
+      if (commit && c.permissions != 0 && ::stat(c.target.c_str(), &st) == 0) {
+        EXPECT_EQ(st.st_mode & 07777, c.permissions) << c.what;
+      }
+    }
   }
 }
 

@@ -121,13 +121,9 @@ ExportOutputFile::ExportOutputFile(TDBaseExport& e, const std::string& name) : e
   OpenExportOutput(e_, name);
 }
 
+// Reached open only when the run failed.
 ExportOutputFile::~ExportOutputFile() {
-  if (!open_) return;
-  try {
-    CloseExportOutput(e_);
-  } catch (...) {
-    // Already failing: the first exception is the one to report.
-  }
+  if (open_) AbandonExportOutput(e_);
 }
 
 void ExportOutputFile::close() {

@@ -46,8 +46,8 @@ class TFormExportRun : public TProgressWindow {
   TDBaseExport export_;
 };
 
-// An export state's output file, open while a run writes it and closed on every path; a
-// failure of the last write is reported by close().
+// An export state's output file, open while a run writes it: close() puts it in place, reporting
+// a failure of the last write; a run that fails before leaves no output.
 class ExportOutputFile {
  public:
   ExportOutputFile(TDBaseExport& e, const std::string& name);

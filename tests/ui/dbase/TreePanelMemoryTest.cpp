@@ -9,18 +9,12 @@
 
 #include "foundation/UIniFile.h"
 #include "tests/support/CatalogueBuilder.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TempFolder.h"
 #include "ui/dbase/FDBase.h"
 #include "ui/dbase/FTreePanel.h"
 #include "ui/settings/FSettings.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELLOMAR_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELLOMAR_ASAN 1
-#endif
-#endif
 #ifdef VELLOMAR_ASAN
 // The sanitizer runtime's count of live heap bytes (its malloc keeps no mallinfo).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
