@@ -7,9 +7,9 @@ class QSocketNotifier;
 namespace vellomar {
 
 // Turns SIGTERM and SIGHUP (the session ending, a service manager stopping the program) into
-// a normal close of the main window, so the settings, the recent files and the placement are
-// saved and the temporary folder removed as at any exit. The signal handler only writes a
-// byte to a socket; the close runs from the event loop.
+// an end of the program through its close request, so the settings, the recent files and the
+// placement are saved and the temporary folder removed as at any exit. The signal handler only
+// writes a byte to a socket; the close runs from the event loop.
 class QuitSignal : public QObject {
   Q_OBJECT
  public:

@@ -4,6 +4,7 @@
 #include "ui/app/FMain.h"
 #include "ui/app/UCommandLine.h"
 #include "ui/app/UQuitSignal.h"
+#include "ui/common/UCloseRequest.h"
 #include "ui/search/FSearchCommands.h"
 #include "ui/settings/FSettings.h"
 #include "ui/settings/USettings.h"
@@ -22,7 +23,8 @@ int main(int argc, char* argv[]) {
   vellomar::TFormSettings settings(vellomar::configFilePath(vellomar::kProgramIniName), &mainForm);
   vellomar::TSearchDialogs searchDialogs(&mainForm);
   vellomar::QuitSignal quit;
-  QObject::connect(&quit, &vellomar::QuitSignal::quitRequested, &mainForm, &QWidget::close);
+  QObject::connect(&quit, &vellomar::QuitSignal::quitRequested, &mainForm,
+                   [&mainForm] { vellomar::CloseRequest::endProgram(&mainForm); });
   mainForm.show();
   return QApplication::exec();
 }

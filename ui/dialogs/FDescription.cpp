@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/UIniFile.h"
+#include "ui/common/UCloseRequest.h"
 #include "ui/common/UDialogHelp.h"
 #include "ui/common/UFittedText.h"
 #include "ui/common/UServices.h"
@@ -178,8 +179,8 @@ void TFormDescription::SaveAndExit() {
 
 void TFormDescription::reject() {
   if (Modified() && !MemoDesc->isReadOnly()) {
-    switch (services().messages->show("Description", "Description text was modified. Save?",
-                                      BoxIcon::kQuestion, BoxButtons::kYesNoCancel)) {
+    switch (CloseRequest::ask("Description", "Description text was modified. Save?",
+                              BoxButtons::kYesNoCancel, BoxResult::kYes)) {
       case BoxResult::kYes:
         accept();
         return;

@@ -69,7 +69,8 @@ class TFormDescription : public QDialog {
   // Save and exit: the memo's text becomes the last text (or none when empty), result
   // Accepted.
   void SaveAndExit();
-  // Exit without save: asks first when the memo was modified.
+  // Exit without save: asks first when the memo was modified. When the program is being ended
+  // the changed text is kept, as Yes keeps it.
   void reject() override;
   // The next place of the find text after the selection; nothing happens when there is none.
   void FindNextText();

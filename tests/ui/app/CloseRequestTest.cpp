@@ -1,17 +1,26 @@
 // A close request (SIGTERM through the program's own signal path, the frame's close, File >
 // Exit) that arrives while a run or a modal box is on the stack waits for it: the run stops at
-// its next callback, the box closes as Escape closes it, then the windows close in order. Run
-// under the sanitizer build, a window freed beneath the work is a report.
+// its next callback, the box closes as Escape closes it, then the windows close in order; a
+// question on a window's way to its close keeps the user's work, and the program always ends.
+// Run under the sanitizer build, a window freed beneath the work is a report.
 #include <signal.h>
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <optional>
 
+#include "tests/support/CatalogueView.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/ui/scan/ScanningWindow.h"
 #include "ui/app/UQuitSignal.h"
 #include "ui/common/UCloseRequest.h"
 #include "ui/common/UIdleLoop.h"
+#include "ui/dialogs/FDescription.h"
 
 namespace vellomar {
 namespace {
@@ -36,19 +45,40 @@ class ModalBoxes : public MessageService {
   std::unique_ptr<MessageService> desktop_ = makeDesktopMessages();
 };
 
+// The user at the desk: closes the box in front once the time has passed, if one still stands.
+class BoxUser {
+ public:
+  BoxUser() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        answered_ = true;
+        box->close();
+      }
+    });
+  }
+  void answerAfter(int ms) { timer_.start(ms); }
+  bool answered() const { return answered_; }
+
+ private:
+  QTimer timer_;
+  bool answered_ = false;
+};
+
 enum class Request { kSignal, kFrameClose, kExit };
 
-class CloseRequestTest : public test::ScanningWindowTest,
-                         public ::testing::WithParamInterface<Request> {
+// The main window with its catalogue, the quit signal and the desktop's boxes at hand.
+class ClosingWindowTest : public test::ScanningWindowTest {
  protected:
   void TearDown() override {
     test::installRecordingServices();
     ScanningWindowTest::TearDown();
   }
 
-  // The frame as main() makes it: SIGTERM closes it through the quit signal.
+  // The frame as main() makes it: SIGTERM ends the program through the quit signal.
   void watchQuitSignal() {
-    QObject::connect(&quit_, &QuitSignal::quitRequested, main_.get(), &QWidget::close);
+    QObject::connect(&quit_, &QuitSignal::quitRequested, main_.get(),
+                     [frame = main_.get()] { CloseRequest::endProgram(frame); });
   }
   void send(Request request) {
     switch (request) {
@@ -83,6 +113,8 @@ class CloseRequestTest : public test::ScanningWindowTest,
 
   QuitSignal quit_;
 };
+
+class CloseRequestTest : public ClosingWindowTest, public ::testing::WithParamInterface<Request> {};
 
 // The database window's scan runs over a folder large enough to meet many callbacks; the
 // request comes from inside one of them, while the engine walks the tree that the window's
@@ -141,40 +173,6 @@ TEST_P(CloseRequestTest, UnderTheBoxOfASearchRunClosesTheBoxThenTheWindows) {
   EXPECT_EQ(savedDisks(path), 1);
 }
 
-// A dialog that asks before it closes, as the description editor does with changed text.
-class AskingDialog : public QDialog {
- public:
-  using QDialog::QDialog;
-  void reject() override {
-    if (services().messages->show("Description", "Description text was modified. Save?",
-                                  BoxIcon::kQuestion,
-                                  BoxButtons::kYesNoCancel) != BoxResult::kCancel)
-      QDialog::reject();
-  }
-};
-
-// Its query closes as Escape closes it, with Cancel: the request ends there and the program
-// stays open, as after the user's own Cancel; nothing asks again.
-TEST_F(CloseRequestTest, AWindowThatCancelsItsCloseKeepsTheProgramOpen) {
-  openMainWindow();
-  watchQuitSignal();
-  showModalBoxes({});
-  AskingDialog dialog(main_.get());
-  QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-  QTimer settled;
-  settled.setInterval(5);
-  QObject::connect(&settled, &QTimer::timeout, [&] {
-    if (!recorder().boxes.empty() && !CloseRequest::pending()) dialog.accept();
-  });
-  settled.start();
-  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-  EXPECT_EQ(recorder().boxes.size(), 1u);
-  EXPECT_TRUE(main_->isVisible());
-  EXPECT_FALSE(QTest::qWaitFor([&] { return !main_->isVisible(); }, 200));
-  ASSERT_NE(db_, nullptr);
-  EXPECT_FALSE(db_->closing());
-}
-
 INSTANTIATE_TEST_SUITE_P(Requests, CloseRequestTest,
                          ::testing::Values(Request::kSignal, Request::kFrameClose, Request::kExit));
 
@@ -187,22 +185,151 @@ TEST_F(CloseRequestTest, SignalUnderTheStartupBoxEndsTheProgram) {
   watchQuitSignal();
   showModalBoxes([&] { send(Request::kSignal); });
   // A box that nothing closes would hold the test: it fails instead.
-  bool boxLeftStanding = false;
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&] {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      boxLeftStanding = true;
-      box->close();
-    }
-  });
-  guard.start(10000);
+  BoxUser guard;
+  guard.answerAfter(10000);
   main_->idleLoop().runIdlePass();
-  EXPECT_FALSE(boxLeftStanding);
+  EXPECT_FALSE(guard.answered());
   ASSERT_TRUE(frameClosed());
   ASSERT_EQ(recorder().boxes.size(), 1u);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+// A window whose close reports a failure, as a database window does when its catalogue cannot
+// be written at the close.
+class FailingCloseWindow : public QMdiSubWindow {
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    services().messages->show("Error", "The catalogue cannot be written.", BoxIcon::kError);
+    QMdiSubWindow::closeEvent(event);
+  }
+};
+
+struct BoxAtTheClose {
+  Request request;
+  bool boxWaitsForTheUser;
+
+  friend void PrintTo(const BoxAtTheClose& c, std::ostream* out) {
+    *out << "request " << static_cast<int>(c.request);
+  }
+};
+
+class BoxAtTheCloseTest : public ClosingWindowTest,
+                          public ::testing::WithParamInterface<BoxAtTheClose> {};
+
+// With nothing on the stack, the user's own close shows the box until it is answered; a signal
+// to end does not wait for a user who may not be there.
+TEST_P(BoxAtTheCloseTest, WaitsForTheUserOnlyAtTheirOwnClose) {
+  openMainWindow();
+  watchQuitSignal();
+  auto* failing = new FailingCloseWindow;
+  main_->mdiArea()->addSubWindow(failing);
+  failing->show();
+  recorder().clear();
+  // The user answers after ten retries of a request.
+  BoxUser user;
+  showModalBoxes([&] { user.answerAfter(10 * CloseRequest::kRetryMs); });
+  send(GetParam().request);
+  ASSERT_TRUE(frameClosed());
+  ASSERT_EQ(recorder().boxes.size(), 1u);
+  EXPECT_EQ(user.answered(), GetParam().boxWaitsForTheUser);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, BoxAtTheCloseTest,
+                         ::testing::Values(BoxAtTheClose{Request::kSignal, false},
+                                           BoxAtTheClose{Request::kFrameClose, true},
+                                           BoxAtTheClose{Request::kExit, true}));
+
+// What the user had done in the description editor when the session ended, and what the
+// catalogue holds for the file after the program has ended.
+struct DescriptionAtTheEnd {
+  const char* name;
+  const char* typed;   // typed over the memo's text, empty for nothing
+  bool askedFirst;     // Esc pressed: the question is up when the signal comes
+  bool catalogueFull;  // the catalogue's file cannot grow
+  const char* stored;  // the file's description afterwards
+  std::vector<std::string> boxes;
+
+  friend void PrintTo(const DescriptionAtTheEnd& c, std::ostream* out) { *out << c.name; }
+};
+
+class EndWithDescriptionTest : public ClosingWindowTest,
+                               public ::testing::WithParamInterface<DescriptionAtTheEnd> {
+ protected:
+  // The description of a file of the disk as a fresh open of the catalogue shows it.
+  static std::string storedDescription(const std::string& path, const std::string& file) {
+    const testing::CatalogueView view = testing::viewCatalogue(path);
+    EXPECT_TRUE(view.Opened) << view.Error;
+    EXPECT_EQ(view.Damage, 0);
+    for (const testing::DiskView& disk : view.Disks)
+      for (const std::string& line : disk.Lines)
+        if (line.starts_with("F ") && line.find("/" + file + " ") != std::string::npos) {
+          const size_t bar = line.find('|');
+          return bar == std::string::npos ? "" : line.substr(bar + 1, line.size() - bar - 2);
+        }
+    ADD_FAILURE() << file << " is not in the catalogue";
+    return {};
+  }
+};
+
+// A signal is not the user's answer: the typed text is saved as Yes saves it, no question is
+// answered Cancel for the user, and the program ends, also where the catalogue cannot take
+// the text.
+TEST_P(EndWithDescriptionTest, EndsTheProgramKeepingTheTypedText) {
+  const DescriptionAtTheEnd& c = GetParam();
+  openMainWindow();
+  watchQuitSignal();
+  const std::string path = config_.at("disks.kvd");
+  db_->ScanFolderAsDisk("H:\\", "Disc", "");
+  const std::vector<std::string> names = fileNames();
+  const auto file = std::find(names.begin(), names.end(), "a.txt");
+  ASSERT_NE(file, names.end());
+  db_->filePanel()->moveToLine(static_cast<int32_t>(file - names.begin()));
+  recorder().clear();
+
+  std::optional<test::FileSizeLimit> full;
+  // Only the description's save meets the full disk: from its box on, the settings written at
+  // the end may grow their files.
+  showModalBoxes([&] {
+    if (c.askedFirst) ::raise(SIGTERM);
+    full.reset();
+  });
+  test::onNextDialog<TFormDescription>([&](TFormDescription& editor) {
+    editor.MemoDesc->selectAll();
+    QTest::keyClicks(editor.MemoDesc, QString::fromUtf8(c.typed));
+    if (c.catalogueFull) full.emplace(std::filesystem::file_size(path));
+    if (c.askedFirst)
+      QTest::keyClick(editor.MemoDesc, Qt::Key_Escape);
+    else
+      ::raise(SIGTERM);
+  });
+  main_->runCommand(Command::DirDescr);
+  ASSERT_TRUE(frameClosed());
+  full.reset();
+  std::vector<std::string> shown;
+  for (const test::RecordedBox& box : recorder().boxes) shown.push_back(box.text);
+  EXPECT_EQ(shown, c.boxes);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(storedDescription(path, "a.txt"), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndWithDescriptionTest,
+    ::testing::Values(
+        DescriptionAtTheEnd{"TypedTextInFront", "typed words", false, false, "typed words", {}},
+        DescriptionAtTheEnd{"QuestionUp",
+                            "typed words",
+                            true,
+                            false,
+                            "typed words",
+                            {"Description text was modified. Save?"}},
+        DescriptionAtTheEnd{"NothingTyped", "", false, false, "alpha", {}},
+        DescriptionAtTheEnd{"CatalogueFull",
+                            "typed words",
+                            false,
+                            true,
+                            "alpha",
+                            {"Critical error.\nFile writing error."}}),
+    [](const ::testing::TestParamInfo<DescriptionAtTheEnd>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace vellomar
