@@ -25,6 +25,7 @@
 #include "ui/dbase/FDBase.h"
 #include "ui/dialogs/FDescription.h"
 #include "ui/dialogs/UDialogs.h"
+#include "ui/scan/UScanCommands.h"
 #include "ui/search/FFindFileDlg.h"
 #include "ui/search/FMoreOptions.h"
 #include "ui/search/FSearchCommands.h"
@@ -328,13 +329,22 @@ TFormDBase* TMainForm::OpenDBaseWindow(const std::string& fileName) {
     CmdFindText.clear();
   }
   if (form && !CmdScanDrives.empty()) {
+    // With /a nobody is there: boxes go to standard error, and every letter is tried.
+    std::optional<UnattendedBoxes> unattended;
+    if (CmdAutoMode) unattended.emplace();
     while (!CmdScanDrives.empty()) {
       CloseRequest::processEvents();
       if (!form) break;
-      form->ScanDisk(CmdScanDrives.front(), CmdAutoMode);
+      // The option string is lower-cased; a drive is named by its capital letter.
+      const bool scanned =
+          form->ScanDisk(upperAscii(CmdScanDrives.front()),
+                         CmdAutoMode ? ScanAttendance::kNobody : ScanAttendance::kUser);
+      CmdScanFailed = CmdScanFailed || (CmdAutoMode && !scanned);
       CmdScanDrives.erase(0, 1);
       if (!CmdAutoMode) CmdScanDrives.clear();
     }
+    // Letters left when the window went were not scanned either.
+    CmdScanFailed = CmdScanFailed || (CmdAutoMode && !CmdScanDrives.empty());
     CmdScanDrives.clear();
     if (CmdAutoMode) QTimer::singleShot(0, this, &QWidget::close);
   }
@@ -613,7 +623,7 @@ void TMainForm::ScanDiskClick() {
   for (char letter : letters) {
     if (!db) return;
     letter = upperAscii(letter);
-    if (!db->ScanDisk(letter, NoQueries)) break;
+    if (!db->ScanDisk(letter, AttendanceOf(NoQueries))) break;
     if (EjectAfterScan && (letter == CdDriveLetters[0] || letter == CdDriveLetters[1]))
       Eject(letter);
     CloseRequest::processEvents();

@@ -124,6 +124,8 @@ class TMainForm : public QMainWindow {
   std::string CmdFindText;
   std::string CmdScanDrives;
   bool CmdAutoMode = false;
+  // A letter of an unattended scan (/a) failed: the program ends with a failure status.
+  bool CmdScanFailed = false;
   bool ChildMaximized = true;
 
  protected:

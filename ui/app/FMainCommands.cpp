@@ -5,6 +5,7 @@
 #include "ui/app/FMain.h"
 #include "ui/common/UServices.h"
 #include "ui/dbase/FDBase.h"
+#include "ui/scan/UScanCommands.h"
 #include "ui/settings/USettingsGlobals.h"
 
 namespace vellomar {
@@ -43,8 +44,8 @@ TMainForm::CommandAction TMainForm::actionOf(Command command) {
       {Command::ScanDisk, [](TMainForm& m, S) { m.ScanDiskClick(); }},
       {Command::RescanDisk, [](TMainForm&, S s) { s.db->RescanDisk(); }},
       {Command::ScanFolder, [](TMainForm& m, S) { m.MenuScanFolderClick(); }},
-      {Command::ScanA, [](TMainForm&, S s) { s.db->ScanDisk('A', NoQueries); }},
-      {Command::ScanB, [](TMainForm&, S s) { s.db->ScanDisk('B', NoQueries); }},
+      {Command::ScanA, [](TMainForm&, S s) { s.db->ScanDisk('A', AttendanceOf(NoQueries)); }},
+      {Command::ScanB, [](TMainForm&, S s) { s.db->ScanDisk('B', AttendanceOf(NoQueries)); }},
       {Command::DelRecord, [](TMainForm&, S s) { s.db->DeleteDisk(); }},
       {Command::UndelRecord, [](TMainForm&, S s) { s.db->UndeleteDisk(); }},
       {Command::ChgLabel, [](TMainForm&, S s) { s.db->RenameDisk(); }},

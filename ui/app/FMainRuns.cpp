@@ -18,6 +18,7 @@
 #include "ui/scan/FScanFolder.h"
 #include "ui/scan/FSelectDrive.h"
 #include "ui/scan/UMediaArrival.h"
+#include "ui/scan/UScanCommands.h"
 #include "ui/scan/UScanDialogs.h"
 #include "ui/settings/FSettings.h"
 #include "ui/settings/USettingsGlobals.h"
@@ -106,7 +107,7 @@ void TMainForm::MediaArrived(char letter) {
   const std::string cd{CdDriveLetters[0], CdDriveLetters[1]};
   if (!ScansArrival(letter, cd, ScanAfterInsert, db != nullptr)) return;
   const CloseRequest::Work work;
-  db->ScanDisk(letter, NoQueries);
+  db->ScanDisk(letter, AttendanceOf(NoQueries));
   if (EjectAfterScan) Eject(letter);
 }
 

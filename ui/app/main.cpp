@@ -26,5 +26,6 @@ int main(int argc, char* argv[]) {
   QObject::connect(&quit, &vellomar::QuitSignal::quitRequested, &mainForm,
                    [&mainForm] { vellomar::CloseRequest::endProgram(&mainForm); });
   mainForm.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  return status != 0 ? status : mainForm.CmdScanFailed ? 1 : 0;
 }

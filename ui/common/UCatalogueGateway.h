@@ -179,9 +179,10 @@ class CatalogueGateway {
   // False when the engine refused the write; engine exceptions pass on.
   bool saveScannedDisk(int32_t formerBlock);
   // Scans the drive or folder at path into a new current tree, carrying over from the former
-  // version when one is kept.
-  bool scanDisk(std::string_view path, const ShortString& diskName, const ShortString& label) {
-    return ApiScanDisk(handle_, path, diskName, label);
+  // version when one is kept. refusal: why the scan was refused when its root cannot be read.
+  bool scanDisk(std::string_view path, const ShortString& diskName, const ShortString& label,
+                std::string* refusal = nullptr) {
+    return ApiScanDisk(handle_, path, diskName, label, refusal);
   }
   // After a scan, saved or not: neither tree stays loaded.
   void freeScanTrees();

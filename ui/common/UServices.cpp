@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QUrl>
+#include <cstdio>
+#include <utility>
 
+#include "foundation/UDebugLog.h"
 #include "foundation/UExceptions.h"
 #include "ui/common/UHelpWindow.h"
 #include "ui/common/UWindowPlacement.h"
@@ -81,6 +84,24 @@ class DesktopMessages : public MessageService {
         return BoxResult::kRetry;
       default:
         return BoxResult::kOk;
+    }
+  }
+};
+
+class ReportedMessages : public MessageService {
+ public:
+  BoxResult show(std::string_view caption, std::string_view text, BoxIcon,
+                 BoxButtons buttons) override {
+    const std::string line = std::string(caption) + ": " + boxText(text);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    DebugLog("%s", line.c_str());
+    switch (buttons) {
+      case BoxButtons::kOk:
+        return BoxResult::kOk;
+      case BoxButtons::kYesNo:
+        return BoxResult::kNo;
+      default:
+        return BoxResult::kCancel;
     }
   }
 };
@@ -176,6 +197,13 @@ void installServices(Services replacement) {
   if (replacement.clipboard) current.clipboard = std::move(replacement.clipboard);
   if (replacement.files) current.files = std::move(replacement.files);
   routeEngineBoxes();
+}
+
+UnattendedBoxes::UnattendedBoxes()
+    : attended_(std::exchange(services().messages, std::make_unique<ReportedMessages>())) {}
+
+UnattendedBoxes::~UnattendedBoxes() {
+  services().messages = std::move(attended_);
 }
 
 std::string boxText(std::string_view text) {

@@ -91,6 +91,20 @@ void routeEngineBoxes();
 // A message box text as a box shows it: "\r\n" becomes "\n".
 std::string boxText(std::string_view text);
 
+// Nobody attends the run (the command line's /a): while it lives, every box the run would show
+// is written to standard error and the debug log instead, and answered with its safe button (OK,
+// else Cancel, or No where there is no Cancel). The message service of the run is put back after.
+class UnattendedBoxes {
+ public:
+  UnattendedBoxes();
+  ~UnattendedBoxes();
+  UnattendedBoxes(const UnattendedBoxes&) = delete;
+  UnattendedBoxes& operator=(const UnattendedBoxes&) = delete;
+
+ private:
+  std::unique_ptr<MessageService> attended_;
+};
+
 // Shortcuts for the boxes every window shows.
 void showErrorMessage(std::string_view caption, std::string_view text);
 void showExclamation(std::string_view caption, std::string_view text);

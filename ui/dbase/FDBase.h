@@ -33,6 +33,7 @@ class TTreePanel;
 // selection, descriptions), are built beside this file; their entry points are declared here
 // and reached through the main menu.
 class ScanCommands;
+enum class ScanAttendance;
 
 class TFormDBase : public TMdiChild, public PanelHost {
   Q_OBJECT
@@ -124,7 +125,7 @@ class TFormDBase : public TMdiChild, public PanelHost {
   void GoToParent();
   bool IsDiskDeleted();
   void EditDescription();
-  bool ScanDisk(char letter, bool noQueries);
+  bool ScanDisk(char letter, ScanAttendance attendance);
   void RescanDisk();
   void ScanFolderAsDisk(const std::string& folder, const std::string& diskName,
                         const std::string& volumeLabel);

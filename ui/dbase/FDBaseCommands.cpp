@@ -73,10 +73,11 @@ class DBaseScanWindow : public ScanWindow {
     }
   }
   void showError(const std::string& text) override { showErrorMessage("Error", text); }
-  bool runScan(const ScanRequest& request) override {
+  bool runScan(const ScanRequest& request, std::string& refusal) override {
     TFormScanProgress& dialog = *dialogs_.ScanProgress;
     dialog.Request = request;
     dialog.exec();
+    refusal = dialog.ScanRefusal;
     return dialog.ScanResult;
   }
   void showWriteError() override { form_.ShowWriteErrorBox(); }
@@ -136,10 +137,10 @@ void TFormDBase::runScanCommand(const std::function<void(ScanCommands&)>& comman
   });
 }
 
-bool TFormDBase::ScanDisk(char letter, bool noQueries) {
+bool TFormDBase::ScanDisk(char letter, ScanAttendance attendance) {
   if (closing_) return true;
   bool scanned = false;
-  runScanCommand([&](ScanCommands& c) { scanned = c.ScanDisk(letter, noQueries); });
+  runScanCommand([&](ScanCommands& c) { scanned = c.ScanDisk(letter, attendance); });
   return scanned;
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/UBaseUtils.h"
 #include "foundation/UShortString.h"
+#include "platform/PFind.h"
 #include "platform/PPaths.h"
 #include "platform/PText.h"
 #include "platform/PVolumes.h"
@@ -98,8 +99,9 @@ QueriedVolume QueryVolumeInfo(char letter, size_t maxLabel, const DriveTable& ta
   const VolumeInfo info = volumeInfo(letter, table);
   QueriedVolume volume;
   volume.type = info.kind;
-  volume.accessible = info.accessible;
-  if (!info.accessible) return volume;
+  const std::optional<std::string> root = toLinuxPath(std::string{letter, ':', '\\'}, table);
+  volume.accessible = info.accessible && root && folderReadError(*root) == 0;
+  if (!volume.accessible) return volume;
   volume.label = info.kind == DriveKind::kRemote ? info.networkSource : info.label;
   if (volume.label.size() > maxLabel) volume.label.resize(maxLabel);
   if (info.fileSystem == "FAT") {

@@ -40,8 +40,10 @@ struct QueriedVolume {
   FileSystemKind fileSystem = FileSystemKind::kOther;  // FAT32 counts as other
 };
 
-// The letter's volume as the scanning commands check it. A network drive's label is its share,
-// so labels recorded by any road compare like with like.
+// The letter's volume as the scanning commands check it: accessible when it is mounted, its
+// file system answers and its root folder opens and reads, so that a stale mount or a root the
+// user may not list is not taken for an empty disk. A network drive's label is its share, so
+// labels recorded by any road compare like with like.
 QueriedVolume QueryVolumeInfo(char letter, size_t maxLabel,
                               const DriveTable& table = processDriveTable());
 

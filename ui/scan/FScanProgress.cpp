@@ -44,6 +44,7 @@ TFormScanProgress::TFormScanProgress(QWidget* parent) : TProgressWindow(parent) 
 
 void TFormScanProgress::showEvent(QShowEvent* event) {
   ScanResult = false;
+  ScanRefusal.clear();
   phase_ = 0;
   Gauge->hide();
   LabelDoing->setFullText(QString());
@@ -58,7 +59,7 @@ void TFormScanProgress::showEvent(QShowEvent* event) {
 int TFormScanProgress::runJob() {
   scanOptions_ = Request.catalogue->localOptions();
   ScanResult = Request.catalogue->scanDisk(Request.scanPath, ShortString(Request.diskName),
-                                           ShortString(Request.volumeLabel));
+                                           ShortString(Request.volumeLabel), &ScanRefusal);
   return QDialog::Accepted;
 }
 
@@ -71,6 +72,8 @@ uint16_t TFormScanProgress::choice(const ShortString& archiveName) {
     case kScanArchivesNoPrompt:
       return kChoiceScan;
     case kScanArchivesPrompt:
+      // Nobody to ask: the archives are read, as the question's default button would have it.
+      if (Request.batch) return kChoiceScan;
       // The question stands over the window: it shows the folder it is about, not the last
       // one that happened to be drawn.
       infoShown_.invalidate();

@@ -29,6 +29,8 @@ class TFormScanProgress : public TProgressWindow {
   // What this showing's scan returned; false again at every showing, so a stale success never
   // stands for a scan that did not run.
   bool ScanResult = false;
+  // Why the engine refused the scan (its root could not be read); empty otherwise.
+  std::string ScanRefusal;
 
   TFittedLabel* LabelDoing = nullptr;
   TFittedLabel* LabelInfo = nullptr;

@@ -32,19 +32,19 @@ bool ScanCommands::readOnly() {
 }
 
 bool ScanCommands::withScanRunning(char drive, const std::string& folder, bool rescan,
-                                   bool unattended, const std::string& diskName) {
+                                   ScanAttendance attendance, const std::string& diskName) {
   ScanRunning running(window_);
-  return ScanDiskCore(drive, folder, rescan, unattended, diskName);
+  return ScanDiskCore(drive, folder, rescan, attendance, diskName);
 }
 
-bool ScanCommands::ScanDisk(char drive, bool unattended) {
+bool ScanCommands::ScanDisk(char drive, ScanAttendance attendance) {
   if (readOnly()) return true;
-  return withScanRunning(drive, "", false, unattended, "");
+  return withScanRunning(drive, "", false, attendance, "");
 }
 
 bool ScanCommands::ScanFolderAsDisk(const std::string& folder, const std::string& diskName) {
   if (readOnly() || folder.empty()) return false;
-  return withScanRunning(folder.front(), folder, false, false, diskName);
+  return withScanRunning(folder.front(), folder, false, ScanAttendance::kUser, diskName);
 }
 
 void ScanCommands::RescanDisk() {
@@ -69,7 +69,7 @@ void ScanCommands::RescanDisk() {
     if (window_.askWarning("Warning", text) != ScanAnswer::kYes) return;
   }
   if (scanPath.empty()) return;
-  withScanRunning(scanPath.front(), scanPath, true, false, name.str());
+  withScanRunning(scanPath.front(), scanPath, true, ScanAttendance::kUser, name.str());
 }
 
 std::string ScanCommands::askName(char drive, const std::string& label, DriveKind type, bool fat,
@@ -109,30 +109,53 @@ std::string ScanCommands::askName(char drive, const std::string& label, DriveKin
     }
     break;
   }
-  if (usedGenerated) {
-    // Stored at once: a name generated twice must not repeat because the settings were not
-    // confirmed in between.
-    ++options_.DiskNameCounter;
-    catalogue_.setLocalOptions(options_);
-  }
+  if (usedGenerated) advanceNameCounter();
   return name;
 }
 
-bool ScanCommands::ScanDiskCore(char drive, const std::string& folder, bool rescan, bool unattended,
-                                std::string diskName) {
+std::string ScanCommands::unattendedName(char drive, const std::string& label) {
+  std::string name(trim(LabelAsName(label), kSpaces));
+  if (!name.empty()) return name;
+  const std::optional<MountEntry> mount = drives_.currentMount(drive);
+  const std::string folder = MountFolderName(mount ? mount->mountPoint : "", drive);
+  name = trim(GeneratedDiskName(options_.DiskNamePattern.view(), options_.DiskNameCounter, folder),
+              kSpaces);
+  if (name.empty()) return folder;
+  advanceNameCounter();
+  return name;
+}
+
+void ScanCommands::advanceNameCounter() {
+  // Stored at once: a name generated twice must not repeat because the settings were not
+  // confirmed in between.
+  ++options_.DiskNameCounter;
+  catalogue_.setLocalOptions(options_);
+}
+
+bool ScanCommands::ScanDiskCore(char drive, const std::string& folder, bool rescan,
+                                ScanAttendance attendance, std::string diskName) {
   if (readOnly()) return false;
   const CataloguePlace place = catalogue_.currentPlace();
   const std::string focused = window_.focusedName();
+  const bool unattended = attendance != ScanAttendance::kUser;
 
   const QueriedVolume volume = QueryVolumeInfo(drive, ShortString::kMaxLength, drives_);
   if (!volume.accessible) {
     window_.showError(std::string("Drive ") + drive + ":" + " is not accessible.");
     return false;
   }
+  // A folder scan checks the folder itself, before anything is asked.
+  if (const std::string refusal = folder.empty() ? "" : ApiScanAccessRefusal(folder);
+      !refusal.empty()) {
+    window_.showError(refusal);
+    return false;
+  }
   std::string volumeLabel = volume.label;
   if (diskName.empty()) {
-    diskName = askName(drive, volume.label, volume.type, volume.fileSystem == FileSystemKind::kFat,
-                       unattended, volumeLabel);
+    diskName = attendance == ScanAttendance::kNobody
+                   ? unattendedName(drive, volume.label)
+                   : askName(drive, volume.label, volume.type,
+                             volume.fileSystem == FileSystemKind::kFat, unattended, volumeLabel);
     if (diskName.empty()) return false;
   }
 
@@ -147,8 +170,15 @@ bool ScanCommands::ScanDiskCore(char drive, const std::string& folder, bool resc
   }
 
   catalogue_.clearForScan();
-  ScanRequest request{&catalogue_, drive, diskName, volumeLabel, folder};
-  const bool scanned = window_.runScan(request);
+  const ScanRequest request{.catalogue = &catalogue_,
+                            .drive = drive,
+                            .diskName = diskName,
+                            .volumeLabel = volumeLabel,
+                            .scanPath = folder,
+                            .batch = attendance == ScanAttendance::kNobody};
+  std::string refusal;
+  const bool scanned = window_.runScan(request, refusal);
+  if (!refusal.empty()) window_.showError(refusal);
   if (scanned) {
     // The new disk and the old one's deletion are saved together, so a failed save leaves the
     // old disk as it was and a break leaves one of the two live.

@@ -66,6 +66,14 @@ std::optional<std::string> NameFromFolder(std::string_view folder, std::string_v
   return name;
 }
 
+std::string MountFolderName(std::string_view mountPoint, char drive) {
+  while (mountPoint.size() > 1 && mountPoint.back() == '/') mountPoint.remove_suffix(1);
+  const size_t slash = mountPoint.rfind('/');
+  const std::string_view name =
+      slash == std::string_view::npos ? mountPoint : mountPoint.substr(slash + 1);
+  return name.empty() ? std::string{drive, ':'} : std::string(name);
+}
+
 std::string ScanFolderText(std::string_view folder) {
   if (folder.size() > 3 && folder.back() == '\\') folder.remove_suffix(1);
   return std::string(folder);

@@ -24,6 +24,11 @@ std::string GeneratedDiskName(std::string_view nameTemplate, int32_t counter,
 // begin with a drive letter.
 std::optional<std::string> NameFromFolder(std::string_view folder, std::string_view driveLabel);
 
+// The name of the folder a drive is mounted on ("/media/ann/1234-ABCD" gives "1234-ABCD"): what
+// a volume without a label is called when nobody is there to name it. The system's root, which
+// has no name, gives the drive's letter and colon.
+std::string MountFolderName(std::string_view mountPoint, char drive);
+
 // The folder as it is scanned: one trailing "\" dropped unless it is a drive root ("C:\").
 std::string ScanFolderText(std::string_view folder);
 // Whether a rescan's folder is the one recorded, ignoring case: the same path, or one that ends

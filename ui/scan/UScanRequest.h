@@ -13,6 +13,7 @@ struct ScanRequest {
   std::string diskName;
   std::string volumeLabel;
   std::string scanPath;  // empty: the drive's root
+  bool batch = false;    // nobody attends the scan: the archive question is not asked
 };
 
 }  // namespace vellomar

@@ -6,7 +6,11 @@
 #include <QSignalSpy>
 #include <filesystem>
 
+#include "engine/api/UApi.h"
 #include "foundation/UIniFile.h"
+#include "platform/PDrives.h"
+#include "tests/platform/ScratchMount.h"
+#include "tests/support/DiskNames.h"
 #include "tests/support/TempFolder.h"
 
 namespace vellomar {
@@ -31,15 +35,18 @@ class ProgramRun : public ::testing::Test {
   void start(const QStringList& arguments) {
     QFileSystemWatcher watcher({QString::fromStdString(tmp_)});
     QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
+    launch(arguments);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(process_.waitForStarted());
+    while (!holdsTempFolder(tmp_)) ASSERT_TRUE(changed.wait(60000)) << "no start-up seen";
+  }
+  void launch(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TMPDIR", QString::fromStdString(tmp_));
     environment.insert("HOME", QString::fromStdString(folder_.path()));
     process_.setProcessEnvironment(environment);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QString::fromStdString(program_), arguments);
-    ASSERT_TRUE(process_.waitForStarted());
-    while (!holdsTempFolder(tmp_)) ASSERT_TRUE(changed.wait(60000)) << "no start-up seen";
   }
   // SIGTERM, as the session's end sends it: the program closes as at any exit.
   void endSession() {
@@ -72,6 +79,44 @@ TEST_F(ProgramRun, StartsAndQuitsOnTheSessionsEnd) {
 TEST_F(ProgramRun, QuitsUnderTheStartupBox) {
   start({QString::fromStdString(folder_.file("text.kvd", "not a catalogue"))});
   endSession();
+}
+
+// An unattended scan from the command line (/s: with /a) shows no window and asks nothing: a
+// letter that is not accessible is told on standard error, a volume without a label is saved
+// under the name of the folder it is mounted on, and the program ends by itself with a failure
+// status. The volume is a file system the test mounts, where it may (as root).
+TEST_F(ProgramRun, UnattendedScanTellsAFailedLetterAndEndsByItself) {
+  const std::string catalogue = folder_.at("disks.kvd");
+  ASSERT_TRUE(ApiCreateDBase(ShortString(catalogue)));
+  TDBase* db = nullptr;
+  ShortString error;
+  ASSERT_TRUE(ApiOpenDBase(ShortString(catalogue), false, db, error)) << error.str();
+  // No module is wanted: the copy of the program has none beside it.
+  TLocalOptions options;
+  ApiGetLocalOptions(db, options);
+  options.DescFileTable.clear();
+  options.ExtractFromZips = options.ExtractFromRars = options.ExtractFromAces = false;
+  ApiSetLocalOptions(db, options);
+  ApiCloseDBase(db, false);
+  const ScratchMount volume("ext4", "");
+  const DriveTable drives(DriveSources::live());
+  char absent = 'Z';
+  while (drives.find(absent) != nullptr) --absent;
+  std::string letters{absent};
+  for (const auto& [letter, mount] : drives.currentMounts()) {
+    if (volume.mounted() && mount.mountPoint == volume.folder()) letters += letter;
+  }
+  launch({QString::fromStdString(catalogue), QString::fromStdString("/s:" + letters), "/a"});
+  ASSERT_TRUE(process_.waitForFinished(60000)) << "the run waits";
+  EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process_.exitCode(), 1);
+  const std::string told = process_.readAllStandardError().toStdString();
+  EXPECT_NE(told.find(std::string("Error: Drive ") + absent + ": is not accessible.\n"),
+            std::string::npos)
+      << told;
+  if (letters.size() == 1) GTEST_SKIP() << "no volume could be mounted for the test";
+  EXPECT_EQ(testing::diskNamesOf(catalogue),
+            std::vector<std::string>{fs::path(volume.folder()).filename().string()});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/api/UApi.h"
 #include "tests/support/CatalogueBuilder.h"
+#include "tests/support/DiskNames.h"
 #include "tests/support/SampleCatalogue.h"
 #include "tests/support/TempFolder.h"
 
@@ -34,22 +35,6 @@ inline std::string catalogueBytes(const std::vector<std::string>& disks) {
   ApiFreeTreeStruct(&db);
   cat.reopen();
   return vellomar::test::contentOf(cat.path());
-}
-
-// The live disk names of a closed database file, in key order; empty when it does not open.
-inline std::vector<std::string> diskNamesOf(const std::string& path) {
-  TDBase* db = nullptr;
-  ShortString message;
-  if (!ApiOpenDBase(ShortString(path), false, db, message)) return {};
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < ApiGetKeyCount(db); ++i) {
-    ShortString name;
-    uint16_t flags = 0;
-    ApiGetKey(db, name, flags, i);
-    names.push_back(name.str());
-  }
-  ApiCloseDBase(db, false);
-  return names;
 }
 
 }  // namespace vellomar::testing

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "platform/PLibrary.h"
 #include "platform/PPaths.h"
 #include "tests/platform/FixtureMachine.h"
+#include "tests/support/FolderReadFault.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/support/BorrowedCatalogue.h"
 
@@ -48,14 +51,15 @@ class ScriptedWindow : public ScanWindow {
     return answer;
   }
   void showError(const std::string& text) override { log.push_back("Error: " + text); }
-  bool runScan(const ScanRequest& request) override {
+  bool runScan(const ScanRequest& request, std::string& refusal) override {
     log.push_back("scan " + request.diskName);
     if (request.scanPath.empty()) return false;  // never a whole drive of the test machine
+    if (beforeScan) beforeScan();
     const std::string path =
         request.scanPath.empty() ? std::string{request.drive, ':'} : request.scanPath;
     const bool scanned =
         ApiScanDisk(request.catalogue->handle(), path, ShortString(request.diskName),
-                    ShortString(request.volumeLabel));
+                    ShortString(request.volumeLabel), &refusal);
     if (afterScan) afterScan();
     return scanned && !cancel;
   }
@@ -72,12 +76,13 @@ class ScriptedWindow : public ScanWindow {
   std::optional<std::string> rescanPath;
   std::string rescanLabel;
   bool cancel = false;
+  std::function<void()> beforeScan;
   std::function<void()> afterScan;
   std::vector<std::string> log;
   std::vector<bool> scanRunning;
 };
 
-class ScanCommandsTest : public testing::Test {
+class ScanCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setProgramFolder(VELLOMAR_BUILD_DIR "bin/");  // the scan loads the filter modules
@@ -242,9 +247,11 @@ TEST_F(ScanCommandsTest, GeneratedNameRaisesTheCounterInTheDatabaseAtOnce) {
   const char drive = root_.front();
   window_.names = {"typed", ScriptedWindow::kGenerated};
   window_.answers = {ScanAnswer::kNo, ScanAnswer::kNo};
-  ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_).ScanDisk(drive, false);
+  ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_)
+      .ScanDisk(drive, ScanAttendance::kUser);
   EXPECT_EQ(options_.DiskNameCounter, 4) << "a typed name leaves the counter";
-  ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_).ScanDisk(drive, false);
+  ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_)
+      .ScanDisk(drive, ScanAttendance::kUser);
   const std::string& asked = window_.log.front();
   ASSERT_EQ(asked.substr(0, 7), std::string("name ") + drive + ":");
   EXPECT_NE(asked.find("generated [Disk 5 ("), std::string::npos) << asked;
@@ -256,18 +263,43 @@ TEST_F(ScanCommandsTest, GeneratedNameRaisesTheCounterInTheDatabaseAtOnce) {
 
 TEST_F(ScanCommandsTest, NameDialogCancelledOrEmptyEndsTheCommand) {
   const char drive = root_.front();
-  EXPECT_FALSE(
-      ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_).ScanDisk(drive, false));
+  EXPECT_FALSE(ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_)
+                   .ScanDisk(drive, ScanAttendance::kUser));
   window_.names = {"   "};
-  EXPECT_FALSE(
-      ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_).ScanDisk(drive, false));
+  EXPECT_FALSE(ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_)
+                   .ScanDisk(drive, ScanAttendance::kUser));
   EXPECT_EQ(ApiGetKeyCount(db_), 0);
 }
 
 TEST_F(ScanCommandsTest, InaccessibleDriveIsReported) {
-  EXPECT_FALSE(
-      ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_).ScanDisk('Y', false));
+  EXPECT_FALSE(ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_)
+                   .ScanDisk('Y', ScanAttendance::kUser));
   EXPECT_EQ(window_.log, (std::vector<std::string>{"Error: Drive Y: is not accessible."}));
+}
+
+// A folder whose listing fails is refused before any question, with the system's reason; one
+// that fails only once its scan runs is refused by the engine. Either way the disk stays and
+// the file is left as it was.
+TEST_F(ScanCommandsTest, UnreadableFolderIsRefusedAndTheDiskKept) {
+  ASSERT_TRUE(scanFolder("Docs"));
+  showDeleted();
+  const std::string before = test::contentOf(dbPath_);
+  const std::string refusal =
+      "Error: Folder " + disk_.path() + " is not accessible: Input/output error.";
+  {
+    const testing::FolderReadFault eio(disk_.path(), EIO);
+    window_.log.clear();
+    EXPECT_FALSE(scanFolder("Other"));
+    EXPECT_EQ(window_.log, std::vector<std::string>{refusal});
+  }
+  std::optional<testing::FolderReadFault> eio;
+  window_.beforeScan = [&] { eio.emplace(disk_.path(), EIO); };
+  window_.rescanPath = root_;
+  window_.log.clear();
+  ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_).RescanDisk();
+  EXPECT_NE(std::find(window_.log.begin(), window_.log.end(), refusal), window_.log.end());
+  EXPECT_EQ(diskNames(), std::vector<std::string>{"Docs"});
+  EXPECT_EQ(test::contentOf(dbPath_), before);
 }
 
 }  // namespace
@@ -300,9 +332,9 @@ class ScanNamingTest : public ScanCommandsTest {
     ASSERT_NE(letter_, 0);
     window_.names.clear();
   }
-  bool scan(bool unattended) {
+  bool scan(ScanAttendance attendance) {
     return ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_, *table_)
-        .ScanDisk(letter_, unattended);
+        .ScanDisk(letter_, attendance);
   }
 
   std::unique_ptr<FixtureMachine> machine_ = std::make_unique<FixtureMachine>();
@@ -312,7 +344,7 @@ class ScanNamingTest : public ScanCommandsTest {
 
 TEST_F(ScanNamingTest, LabelInCapitalsIsProposedAsAName) {
   mountStick("vfat", "PHOTOS");
-  scan(false);
+  scan(ScanAttendance::kUser);
   EXPECT_EQ(window_.log.front(),
             std::string("name ") + letter_ + ": [Photos] generated [Disk 5 (Photos)]");
 }
@@ -325,19 +357,19 @@ TEST_F(ScanNamingTest, DifferentNamesQuestionAnsweredEachWay) {
   // Cancel ends; No scans under the typed name; Yes with too long a name on FAT asks again.
   window_.names = {"Holiday"};
   window_.answers = {ScanAnswer::kCancel};
-  scan(false);
+  scan(ScanAttendance::kUser);
   EXPECT_EQ(window_.log.back(), question);
 
   window_.log.clear();
   window_.names = {"Holiday"};
   window_.answers = {ScanAnswer::kNo};
-  scan(false);
+  scan(ScanAttendance::kUser);
   EXPECT_EQ(window_.log.back(), "scan Holiday");
 
   window_.log.clear();
   window_.names = {"Thirteen char"};
   window_.answers = {ScanAnswer::kYes};
-  scan(false);
+  scan(ScanAttendance::kUser);
   ASSERT_EQ(window_.log.size(), 4u);
   EXPECT_EQ(window_.log[2], std::string("Error: The Volume Label can have max. 12 characters "
                                         "on disk ") +
@@ -349,10 +381,49 @@ TEST_F(ScanNamingTest, UnattendedScanWithAnOverlongLabelNeverLoops) {
   // The label's leading blank makes the trimmed name differ from it.
   mountStick("vfat", "\\x20LONG\\x20LABEL\\x20NAME");
   window_.answers = {ScanAnswer::kYes};
-  EXPECT_FALSE(scan(true));
+  EXPECT_FALSE(scan(ScanAttendance::kNoQueries));
   ASSERT_EQ(window_.log.size(), 3u);
   EXPECT_EQ(window_.log[0].substr(0, 10), "Different ");
   EXPECT_EQ(window_.log[2].substr(0, 5), "name ") << "the dialog, not the same name again";
+}
+
+// Nobody is there (the command line's /a): the volume's own name, else the template's, else the
+// name of the folder the drive is mounted on, taken without a dialog or a question.
+TEST_F(ScanNamingTest, UnattendedScanNamesEveryVolumeWithoutAsking) {
+  const std::string folder = std::filesystem::path(disk_.path()).filename().string();
+  const struct {
+    const char* label;  // as udev encodes it
+    const char* nameTemplate;
+    std::string name;
+    int16_t counter;
+  } cases[] = {
+      {"PHOTOS", "Disk #N (#D)", "Photos", 4},
+      {"", "Disk #N (#D)", "Disk 5 (" + folder + ")", 5},
+      {"", "", folder, 4},
+  };
+  for (const auto& c : cases) {
+    machine_ = std::make_unique<FixtureMachine>();
+    mountStick("vfat", c.label);
+    options_.DiskNamePattern = ShortString(c.nameTemplate);
+    options_.DiskNameCounter = 4;
+    window_.log.clear();
+    scan(ScanAttendance::kNobody);
+    EXPECT_EQ(window_.log, std::vector<std::string>{"scan " + c.name}) << c.label;
+    EXPECT_EQ(options_.DiskNameCounter, c.counter) << c.label;
+  }
+}
+
+// A drive whose root cannot be listed is not accessible, whoever attends the scan: no name is
+// asked for and nothing is scanned.
+TEST_F(ScanNamingTest, DriveWithAnUnreadableRootIsNotAccessible) {
+  mountStick("ext4", "");
+  const testing::FolderReadFault eio(disk_.path(), EIO);
+  for (const ScanAttendance attendance : {ScanAttendance::kUser, ScanAttendance::kNobody}) {
+    window_.log.clear();
+    EXPECT_FALSE(scan(attendance));
+    EXPECT_EQ(window_.log, std::vector<std::string>{std::string("Error: Drive ") + letter_ +
+                                                    ": is not accessible."});
+  }
 }
 
 TEST_F(ScanNamingTest, DifferentNamesQuestionOnlyWhereTheLabelIsOffered) {
@@ -373,7 +444,7 @@ TEST_F(ScanNamingTest, DifferentNamesQuestionOnlyWhereTheLabelIsOffered) {
     window_.log.clear();
     window_.names = {"Other"};
     window_.answers = {ScanAnswer::kNo};
-    scan(false);
+    scan(ScanAttendance::kUser);
     ASSERT_EQ(window_.log.size(), c.asked ? 3u : 2u) << c.kind;
     EXPECT_EQ(window_.log.back(), "scan Other") << c.kind;
   }

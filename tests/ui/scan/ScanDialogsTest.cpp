@@ -401,6 +401,21 @@ TEST_F(ScanProgressTest, ArchiveQuestionFollowsTheSettingAndItsAnswers) {
   }
 }
 
+// Nobody attends a batch scan (the command line's /a): the archive question is not asked.
+TEST_F(ScanProgressTest, BatchScanAsksNoArchiveQuestion) {
+  scanArchives(kScanArchivesPrompt);
+  dialog_.Request.batch = true;
+  int questions = 0;
+  const QPointer<QTimer> waiting = onNextDialog<TFormScanArchive>([&](TFormScanArchive& archive) {
+    ++questions;
+    archive.reject();
+  });
+  dialog_.exec();
+  delete waiting.data();
+  EXPECT_EQ(questions, 0);
+  EXPECT_TRUE(dialog_.ScanResult);
+}
+
 TEST_F(ScanProgressTest, CancelEndsTheScanWithoutSuccessAndTheFlagIsFreshEachShowing) {
   dialog_.exec();
   EXPECT_TRUE(dialog_.ScanResult);

@@ -21,6 +21,18 @@ TEST(ScanNamesTest, LabelsInCapitalsKeepOnlyTheirFirstCapital) {
   for (const auto& c : cases) EXPECT_EQ(LabelAsName(c.label), c.name) << c.label;
 }
 
+TEST(ScanNamesTest, MountFolderNameIsTheLastFolderOrTheDrive) {
+  const struct {
+    const char* mountPoint;
+    const char* name;
+  } cases[] = {
+      {"/media/ann/1234-ABCD", "1234-ABCD"},
+      {"/mnt/backup/", "backup"},
+      {"/", "C:"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MountFolderName(c.mountPoint, 'C'), c.name) << c.mountPoint;
+}
+
 TEST(ScanNamesTest, TemplateTakesTheNextCounterAndTheProposedName) {
   const struct {
     const char* pattern;
