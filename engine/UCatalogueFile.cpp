@@ -1,5 +1,7 @@
 #include "engine/UCatalogueFile.h"
 
+#include <utility>
+
 #include "engine/UDBaseLayout.h"
 #include "engine/UDamageCodes.h"
 #include "engine/UKeyField.h"
@@ -16,13 +18,13 @@ void StreamDataArea::readAt(uint64_t offset, std::span<uint8_t> out) {
 }
 
 void WriteKeyTable(TCatalogueFile& file) {
-  TKeyField stored = file.keyTable().keys();
-  for (TKeyEntry& key : stored.Keys) key.Flags &= static_cast<uint16_t>(~kKeySelected);
+  TKeyField stored = withoutSelection(file.keyTable().keys());
   ByteWriter w;
   writeKeyField(w, stored, false);
   file.Stream.Seek(static_cast<uint32_t>(kKeyFieldOffset));
   writeStreamBytes(file.Stream, w.bytes());
   file.Stream.Flush();
+  file.StoredKeys = std::move(stored);
   file.keyTable().setKeysModified(false);
 }
 

@@ -41,6 +41,9 @@ class TCatalogueFile {
   // The header record as the open found it in the file: a close that writes it unchanged,
   // after no other change, has nothing new to put on the disk.
   THeaderRecord StoredHeaderRecord{};
+  // The key table as the open left it (selections read from the file included) or as last
+  // written: a close writes the table only where it differs.
+  TKeyField StoredKeys;
   TKFileStream Stream;
   std::string FileName;
   // Structure errors met and passed over since the last reset.

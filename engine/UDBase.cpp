@@ -1,7 +1,9 @@
 #include "engine/UDBase.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/UDBaseLayout.h"
@@ -190,30 +192,112 @@ void readKeyTable(TDBase& handle) {
   handle.keyTable().ResortKeys();
 }
 
-// True when the front or the key table may differ from what the file held at the open.
-bool writeFront(TDBase& handle, bool wholeKeyTable) {
-  KeyTable& keys = handle.keyTable();
-  keys.clearSelection();
-  handle.Stream.Seek(0);
-  if (handle.ReadOnlyExport) setReadOnlyExport(handle.HeaderRecord, true);
-  ByteWriter front;
-  front.reserve(kKeyFieldOffset);
-  front.bytes(buildDBaseHeader(handle.HeaderRecord, handle.scrambler()));
-  writeLocalOptions(front, handle.LocalOptions);
-  // Header and options are written at every close and are no change of the database.
-  const bool modified = handle.Stream.Modified();
-  handle.Stream.Write(front.bytes().data(), front.size());
-  handle.Stream.SetModified(modified);
+std::vector<uint8_t> optionBytes(const TLocalOptions& options) {
+  ByteWriter w;
+  w.reserve(kLocalOptionsSize);
+  writeLocalOptions(w, options);
+  return w.take();
+}
 
-  ByteWriter table;
-  writeKeyField(table, keys.keys(), wholeKeyTable);
-  handle.Stream.Write(table.bytes().data(), table.size());
-  if (!wholeKeyTable) handle.Stream.SetModified(modified || keys.keysModified());
-  const std::span<const uint8_t> options =
-      std::span<const uint8_t>(front.bytes()).subspan(kHeaderSize);
-  return modified || wholeKeyTable || keys.keysModified() ||
-         handle.HeaderRecord != handle.StoredHeaderRecord ||
-         !std::ranges::equal(options, handle.StoredOptions);
+// Writes, at offset, the stretch of now that differs from stored, the bytes the file holds
+// there: a changed option rewrites the sector it lies in, not the header beside it.
+void writeChangedBytes(TKFileStream& stream, size_t offset, std::span<const uint8_t> now,
+                       std::span<const uint8_t> stored) {
+  size_t first = 0;
+  size_t end = now.size();
+  if (stored.size() == now.size()) {
+    while (first < end && now[first] == stored[first]) ++first;
+    while (end > first && now[end - 1] == stored[end - 1]) --end;
+  }
+  if (first == end) return;
+  stream.Seek(static_cast<uint32_t>(offset + first));
+  writeStreamBytes(stream, now.subspan(first, end - first));
+}
+
+// The parts of the front that differ from what the file holds.
+struct FrontChanges {
+  bool Header = false;
+  bool Options = false;
+  bool Table = false;
+  // The disk shown last alone: one field, which a torn write cannot split.
+  bool CurrentIndexOnly = false;
+
+  bool any() const { return Header || Options || Table || CurrentIndexOnly; }
+};
+
+FrontChanges frontChanges(const TDBase& handle, const std::vector<uint8_t>& options,
+                          const TKeyField& keys, bool wholeKeyTable, bool newFile) {
+  TKeyField storedBesideCurrent = handle.StoredKeys;
+  storedBesideCurrent.CurrentIndex = keys.CurrentIndex;
+  FrontChanges changes;
+  changes.Header = newFile || handle.HeaderRecord != handle.StoredHeaderRecord;
+  changes.Options = newFile || options != handle.StoredOptions;
+  changes.Table = wholeKeyTable || keys != storedBesideCurrent;
+  changes.CurrentIndexOnly = !changes.Table && keys.CurrentIndex != handle.StoredKeys.CurrentIndex;
+  return changes;
+}
+
+void writeKeys(TKFileStream& stream, const TKeyField& keys, const FrontChanges& changes,
+               bool wholeKeyTable) {
+  ByteWriter w;
+  if (changes.Table) {
+    writeKeyField(w, keys, wholeKeyTable);
+    stream.Seek(static_cast<uint32_t>(kKeyFieldOffset));
+  } else if (changes.CurrentIndexOnly) {
+    w.i32(keys.CurrentIndex);
+    stream.Seek(static_cast<uint32_t>(kKeyFieldOffset + kKeyFieldCurrentIndexOffset));
+  } else {
+    return;
+  }
+  writeStreamBytes(stream, w.bytes());
+}
+
+// Puts on the disk what the session wrote, then writes the parts of the front that differ from
+// what the file holds (all of it for a new file) and puts them on the disk after: a torn write
+// can only hit a part that changed, over blocks already there. A close after browsing writes
+// nothing, so the header and its two copies stay as they are.
+void writeFront(TDBase& handle, bool wholeKeyTable, bool newFile) {
+  TKFileStream& stream = handle.Stream;
+  if (stream.Modified()) stream.Flush();
+  if (handle.ReadOnlyExport) setReadOnlyExport(handle.HeaderRecord, true);
+  const std::vector<uint8_t> options = optionBytes(handle.LocalOptions);
+  TKeyField keys = withoutSelection(handle.keyTable().keys());
+  const FrontChanges changes = frontChanges(handle, options, keys, wholeKeyTable, newFile);
+  if (!changes.any()) return;
+  // Header and options are no change of the database.
+  const bool modified = stream.Modified();
+  if (changes.Header) {
+    stream.Seek(0);
+    writeStreamBytes(stream, buildDBaseHeader(handle.HeaderRecord, handle.scrambler()));
+  }
+  if (changes.Options) {
+    writeChangedBytes(stream, kLocalOptionsOffset, options,
+                      newFile ? std::span<const uint8_t>() : handle.StoredOptions);
+  }
+  writeKeys(stream, keys, changes, wholeKeyTable);
+  // A written key table counts where the keys changed; the disk shown last does not.
+  stream.SetModified(modified ||
+                     (changes.Table && (wholeKeyTable || handle.keyTable().keysModified())));
+  stream.Flush();
+  handle.StoredHeaderRecord = handle.HeaderRecord;
+  handle.StoredOptions = options;
+  handle.StoredKeys = std::move(keys);
+}
+
+// Closes the handle, writing first unless it is read-only.
+void closeFile(TDBase& handle, bool wholeKeyTable, bool newFile) {
+  handle.FileName.clear();
+  if (!handle.Open) return;
+  handle.Open = false;
+  try {
+    // A closed database counts as saved: a copy reports success, and is swapped in, only
+    // once its key table and options are on the disk.
+    if (!handle.ReadOnly) writeFront(handle, wholeKeyTable, newFile);
+  } catch (...) {
+    handle.Stream.Done();
+    throw;
+  }
+  handle.Stream.Done();
 }
 
 }  // namespace
@@ -249,7 +333,8 @@ bool CreateDBaseFile(TDBase& handle, std::string_view path) {
   handle.ReadOnly = false;
   handle.keyTable().assign(TKeyField{});
   handle.keyTable().setKeysModified(true);
-  return CloseDBaseFile(handle, true);
+  closeFile(handle, true, true);
+  return true;
 }
 
 void OpenDBaseFile(TDBase& handle, std::string_view path, bool rebuildKeys) {
@@ -290,6 +375,7 @@ void OpenDBaseFile(TDBase& handle, std::string_view path, bool rebuildKeys) {
     throw;
   }
   handle.keyTable().setKeysModified(false);
+  handle.StoredKeys = handle.keyTable().keys();
   handle.Open = true;
   handle.keyTable().setDisksChanged(true);
   handle.TreeChanged = true;
@@ -313,19 +399,7 @@ void ReopenDBaseFile(TDBase& handle) {
 }
 
 bool CloseDBaseFile(TDBase& handle, bool wholeKeyTable) {
-  handle.FileName.clear();
-  if (!handle.Open) return true;
-  handle.Open = false;
-  try {
-    // A closed database counts as saved: a copy reports success, and is swapped in, only
-    // once its key table and options are on the disk. A close after no change rewrites the
-    // front as the disk holds it (newly scrambled), which needs no sync of its own.
-    if (!handle.ReadOnly && writeFront(handle, wholeKeyTable)) handle.Stream.Flush();
-  } catch (...) {
-    handle.Stream.Done();
-    throw;
-  }
-  handle.Stream.Done();
+  closeFile(handle, wholeKeyTable, false);
   return true;
 }
 

@@ -28,6 +28,11 @@ void readKeyEntries(ByteReader& r, TKeyField& keys) {
   }
 }
 
+TKeyField withoutSelection(TKeyField keys) {
+  for (TKeyEntry& key : keys.Keys) key.Flags &= static_cast<uint16_t>(~kKeySelected);
+  return keys;
+}
+
 void writeKeyField(ByteWriter& w, const TKeyField& keys, bool whole) {
   const size_t count = std::min<size_t>(keys.Keys.size(), kKeyCapacity);
   w.reserve(w.size() + (whole ? kKeyFieldSize : kKeyFieldHeadSize + kKeyEntrySize * count));

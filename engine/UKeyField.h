@@ -18,6 +18,8 @@ inline constexpr size_t kKeyFieldHeadSize = 24;
 inline constexpr size_t kKeyEntrySize = 6;
 inline constexpr size_t kKeyFieldSize = kKeyFieldHeadSize + kKeyEntrySize * kKeyCapacity;
 static_assert(kKeyFieldSize == 60024);
+// Where the head keeps the index of the disk shown last.
+inline constexpr size_t kKeyFieldCurrentIndexOffset = 4;
 
 struct TKeyEntry {
   uint16_t Flags = 0;
@@ -35,7 +37,11 @@ struct TKeyField {
   std::vector<TKeyEntry> Keys;
 
   int32_t count() const { return static_cast<int32_t>(Keys.size()); }
+  friend bool operator==(const TKeyField&, const TKeyField&) = default;
 };
+
+// The table as the file keeps it: selections stay in memory only.
+TKeyField withoutSelection(TKeyField keys);
 
 // The 24-byte head, clamped so that a damaged file cannot make the table overrun: capacity
 // 10000, count 0..10000, live count 0..count, current index inside the table. Keys gets the

@@ -28,6 +28,7 @@
 #include "tests/support/DBaseImage.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderReadFault.h"
+#include "tests/support/SampleCatalogue.h"
 #include "tests/support/SearchFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -137,6 +138,37 @@ TEST_F(ApiTest, CreateOpenAndCloseADatabase) {
   EXPECT_TRUE(ApiCloseDBase(db_, true));
   EXPECT_EQ(db_, nullptr);
   EXPECT_EQ(ApiTestDBaseFile(ShortString(path)), 4) << "closed as a read-only export";
+}
+
+// Browsing and searching are no change: the close leaves the file byte for byte, its time
+// included, so there is no write of the header that a power cut could tear.
+TEST_F(ApiTest, CloseAfterBrowsingAndSearchingLeavesTheFileAsItWas) {
+  const std::vector<uint8_t> sample = testing::sampleCatalogueBytes();
+  if (sample.empty()) GTEST_SKIP() << "no drive holds the temporary folder";
+  const std::string bytes(sample.begin(), sample.end());
+  const std::string path = dir_.file("sample.kvd", bytes);
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  open(path);
+  ShortString name;
+  uint16_t flags = 0;
+  int32_t current = -1;
+  ASSERT_TRUE(ApiGetCurrentKey(db_, name, flags, current));
+  ASSERT_EQ(name.str(), "Gamma");
+  ASSERT_TRUE(ApiReloadCurrentDisk(db_, false));
+  ASSERT_TRUE(ApiGoToPath(db_, "\\pack.zip\\inner"));
+  TOneFile line;
+  ApiFileColAt(ApiGetFileCol(db_), 1, line);
+  EXPECT_EQ(line.Name.str(), "deep");
+  // A selection lives in memory only.
+  ApiSelectKey(db_, true, 0);
+  ApiSearch(db_, testing::fileNameRequest("*.txt"));
+  EXPECT_GT(ApiFoundCount(db_), 0);
+  ASSERT_TRUE(ApiCloseDBase(db_, false));
+  EXPECT_TRUE(test::contentOf(path) == bytes) << "the close wrote";
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
 }
 
 TEST_F(ApiTest, FailedOpenAnswersTheRefusalAndLeavesTheHandleNull) {

@@ -278,27 +278,47 @@ TEST_F(DBaseTest, ChangedKeysMarkTheFileModified) {
   EXPECT_EQ(keys.Keys, (std::vector<TKeyEntry>{{0, disk}}));
 }
 
-// A close puts the file on the disk when it writes anything the file did not hold: a changed
-// option, key or header record. After no change, it rewrites the front without a sync.
-TEST_F(DBaseTest, CloseSyncsOnlyWhatChanged) {
+// A close writes only the parts of the front that differ from what the file holds, after the
+// session's own writes are on the disk, and puts them on the disk after; after no change it
+// writes nothing at all, so a torn write cannot reach the header.
+TEST_F(DBaseTest, CloseWritesOnlyWhatChangedAndSyncsIt) {
   DBaseImage image;
-  const int32_t disk = image.addDisk("disk");
+  const int32_t first = image.addDisk("first");
+  const int32_t second = image.addDisk("second");
   TKeyField keys;
-  keys.Keys = {{0, disk}};
-  keys.LiveCount = 1;
+  keys.Keys = {{0, first}, {0, second}};
+  keys.LiveCount = 2;
   image.setKeys(keys, false);
   const std::string file = write("synced.kvd", image.bytes());
+  constexpr size_t kShowDeletedOffset = kLocalOptionsOffset + 2;
+  constexpr size_t kCurrentIndexOffset = kKeyFieldOffset + kKeyFieldCurrentIndexOffset;
   struct Case {
     const char* Change;
     void (*Make)(TDBase&);
-    bool Synced;
+    // The bytes the close may change; none when both are 0.
+    size_t From;
+    size_t To;
+    bool WritesData = false;
   };
   const Case cases[] = {
-      {"none", [](TDBase&) {}, false},
+      {"none", [](TDBase&) {}, 0, 0},
+      {"a selection", [](TDBase& h) { h.keyTable().keys().Keys[0].Flags |= kKeySelected; }, 0, 0},
+      {"the keys marked but alike", [](TDBase& h) { h.keyTable().setKeysModified(true); }, 0, 0},
       {"an option", [](TDBase& h) { h.LocalOptions.ShowDeleted = !h.LocalOptions.ShowDeleted; },
-       true},
-      {"the keys", [](TDBase& h) { h.keyTable().setKeysModified(true); }, true},
-      {"the header record", [](TDBase& h) { h.ReadOnlyExport = true; }, true},
+       kShowDeletedOffset, kShowDeletedOffset + 1},
+      {"the disk shown", [](TDBase& h) { h.keyTable().keys().CurrentIndex = 1; },
+       kCurrentIndexOffset, kCurrentIndexOffset + 4},
+      {"the keys", [](TDBase& h) { h.keyTable().MoveKeyToDeleted(1); }, kKeyFieldOffset,
+       kKeyFieldOffset + kKeyFieldHeadSize + 2 * kKeyEntrySize},
+      {"the header record", [](TDBase& h) { h.ReadOnlyExport = true; }, 0, kHeaderSize},
+      {"a block and the keys",
+       [](TDBase& h) {
+         const std::vector<uint8_t> block(100, 7);
+         h.Stream.SeekToEnd();
+         h.Stream.Write(block.data(), block.size());
+         h.keyTable().MoveKeyToDeleted(1);
+       },
+       kKeyFieldOffset, kKeyFieldOffset + kKeyFieldHeadSize + 2 * kKeyEntrySize, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Change);
@@ -313,10 +333,27 @@ TEST_F(DBaseTest, CloseSyncsOnlyWhatChanged) {
         },
         std::filesystem::canonical(dir_.path()).string());
     ASSERT_TRUE(run.Finished);
-    const bool synced = std::any_of(run.Writes.begin(), run.Writes.end(), [](const auto& w) {
-      return w.What == testing::FileWrite::Kind::kFlush;
-    });
-    EXPECT_EQ(synced, c.Synced);
+    // The open's probe of writability rewrites its four bytes as they are; then the session's
+    // block reaches the disk before the front that describes it is written.
+    using Kind = testing::FileWrite::Kind;
+    std::vector<Kind> expected = {Kind::kWrite};
+    if (c.WritesData) expected.insert(expected.end(), {Kind::kWrite, Kind::kFlush});
+    if (c.From != c.To) expected.insert(expected.end(), {Kind::kWrite, Kind::kFlush});
+    std::vector<Kind> kinds;
+    for (const testing::FileWrite& w : run.Writes) kinds.push_back(w.What);
+    EXPECT_EQ(kinds, expected);
+    if (c.From == c.To) {
+      EXPECT_EQ(contentOf(file), image.bytes());
+      continue;
+    }
+    const std::vector<uint8_t> after = contentOf(file);
+    const size_t front = std::min(after.size(), static_cast<size_t>(kDataAreaOffset));
+    for (size_t i = 0; i < front; ++i) {
+      if (i >= c.From && i < c.To) continue;
+      ASSERT_EQ(after[i], image.bytes()[i]) << "byte " << i << " changed";
+    }
+    EXPECT_FALSE(
+        std::equal(after.begin() + c.From, after.begin() + c.To, image.bytes().begin() + c.From));
   }
 }
 
