@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -42,25 +43,31 @@ std::string inLimitedMemory(size_t room, const std::function<std::string()>& bod
 }
 
 // A template stays in memory through a run: one of millions of lines is refused unread, with a
-// message that says why, and one at the size limit runs in little memory.
-TEST(ExportTemplate, AHugeTemplateIsRefusedAndOneAtTheLimitRuns) {
+// message that says why, and one at the size limit runs in little memory, though each of its
+// file sections writes many times as much as the room given.
+TEST(ExportTemplate, AHugeTemplateIsRefusedAndOneAtTheLimitRunsInLittleMemory) {
 #ifdef VELLOMAR_ASAN
   GTEST_SKIP() << "the address sanitizer reserves far more address space than any limit here";
 #endif
   testing::fixedDisplay();
   vellomar::test::TempFolder folder{"templates"};
-  const std::string line = "<td><<filename>></td>\n";
+  const std::string line = "<<filename>>\n";
   const std::string head = "Vellomar Export Format\n<<on file>>\n";
   {
     std::ofstream huge(folder.at("huge.vefd"), std::ios::binary);
     huge << head;
-    for (int i = 0; i < 3'000'000; ++i) huge << line;
+    for (int i = 0; i < 3'000'000; ++i) huge << "<td>" << line;
   }
   std::string atLimit = head;
   while (atLimit.size() + line.size() <= kMaxExportTemplateSize) atLimit += line;
   folder.file("limit.vefd", atLimit);
   const size_t lines = (atLimit.size() - head.size()) / line.size();
-  const std::string answer = inLimitedMemory(size_t{192} << 20, [&] {
+  // Each line writes the longest name there is.
+  TOneFile entry;
+  entry.Name = ShortString(std::string(ShortString::kMaxLength, 'n'));
+  entry.Data.Ext = ExtensionString(".txt");
+  const size_t nameLength = ShortString::kMaxLength + 4;
+  const std::string answer = inLimitedMemory(size_t{96} << 20, [&] {
     TDBaseExport e;
     std::string refusal = "loaded";
     try {
@@ -69,16 +76,44 @@ TEST(ExportTemplate, AHugeTemplateIsRefusedAndOneAtTheLimitRuns) {
       refusal = failure.what();
     }
     LoadExportFormat(e, folder.at("limit.vefd"), nullptr);
-    TOneFile entry;
-    entry.Name = "name";
-    entry.Data.Ext = ExtensionString(".txt");
-    const std::string out =
-        capturedOutput(e, [&] { ExportFoundFile(e, TDiskData{}, TFolderData{}, entry); });
-    return refusal + "|" + std::to_string(out.size());
+    OpenExportOutput(e, folder.at("out.txt"));
+    ExportFoundFile(e, TDiskData{}, TFolderData{}, entry);
+    CloseExportOutput(e);
+    return refusal + "|" + std::to_string(std::filesystem::file_size(folder.at("out.txt")));
   });
   EXPECT_EQ(answer,
-            "This export template is too large (62.9 MB); a template can hold at most 4.00 MB.|" +
-                std::to_string(lines * std::string("<td>name.txt</td>").size()));
+            "This export template is too large (48.6 MB); a template can hold at most 4.00 MB.|" +
+                std::to_string(lines * nameLength));
+}
+
+// A section that writes many blocks goes out whole and in order, escaped or not.
+TEST(ExportTemplate, ASectionOfManyBlocksGoesOutWhole) {
+  testing::fixedDisplay();
+  struct Case {
+    const char* escape;
+    const char* name;
+    const char* written;  // by each line of the section
+  };
+  const Case cases[] = {
+      {"", "a,b<c", "a,b<c|"},
+      {"escape html", "a,b<c", "a,b&lt;c|"},
+      {"escape csv", "a,b<c", "\"a,b<c\"|"},
+  };
+  constexpr int kLines = 40000;
+  for (const Case& c : cases) {
+    std::string text = std::string(kHeader) + c.escape + "\n<<on file>>\n";
+    for (int i = 0; i < kLines; ++i) text += "<<filename>>|\n";
+    TDBaseExport e;
+    LoadExportFormatText(e, text, nullptr);
+    TOneFile entry;
+    entry.Name = c.name;
+    const std::string out =
+        capturedOutput(e, [&] { ExportFoundFile(e, TDiskData{}, TFolderData{}, entry); });
+    std::string expected;
+    for (int i = 0; i < kLines; ++i) expected += c.written;
+    EXPECT_TRUE(out == expected) << c.escape << ": " << out.size() << " bytes";
+    EXPECT_EQ(e.BytesWritten.get(), expected.size()) << c.escape;
+  }
 }
 
 TEST(ExportTemplate, HeaderKeywordsCommentsAndSections) {
