@@ -387,17 +387,18 @@ void TMainForm::ShowFoundClick() {
 
 // ---- Start-up and idle loop ----
 
-void TMainForm::openAtStartup(const std::string& name, const char* caption) {
+bool TMainForm::openAtStartup(const std::string& name, const char* caption) {
   if (const PathKind kind = HostPathKind(name); kind != PathKind::kFile) {
     showExclamation(caption,
                     kind == PathKind::kMissing
                         ? "File does not exist: " + name
                         : name + " is " + std::string(PathKindName(kind)) + ", not a file.");
-    return;
+    return false;
   }
-  OpenDBaseWindow(name);
+  const bool opened = OpenDBaseWindow(name) != nullptr;
   recent_.LastOpened = name;
   RemoveFromRecentFiles(name);
+  return opened;
 }
 
 void TMainForm::ProcessStartup() {
@@ -420,7 +421,16 @@ void TMainForm::ProcessStartup() {
   CmdScanDrives = parse.Line.CmdScanDrives.str();
   CmdAutoMode = parse.Line.CmdAutoMode;
   // After an error nothing is opened, not even the start-up database.
-  if (parse.Ok && !CmdDatabase.empty()) openAtStartup(CmdDatabase, kCommandLineErrorCaption);
+  if (!parse.Ok || CmdDatabase.empty()) return;
+  // An unattended scan (/a) whose database does not open fails without waiting at the box.
+  const bool unattended = CmdAutoMode && !CmdScanDrives.empty();
+  std::optional<UnattendedBoxes> boxes;
+  if (unattended) boxes.emplace();
+  if (!openAtStartup(CmdDatabase, kCommandLineErrorCaption) && unattended) {
+    CmdScanFailed = true;
+    CmdScanDrives.clear();
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
 }
 
 void TMainForm::AppIdle() {

@@ -149,7 +149,8 @@ class TMainForm : public QMainWindow {
   // The scan dialogs' placements, the eject buttons, the plug-in's menu and the media watch.
   void SetupScanning();
   void ProcessStartup();
-  void openAtStartup(const std::string& name, const char* caption);
+  // False when the database did not open (its box shown).
+  bool openAtStartup(const std::string& name, const char* caption);
   // The folder the file dialogs start in.
   std::string dialogFolder();
   void takeFolderOf(const std::string& fileName);

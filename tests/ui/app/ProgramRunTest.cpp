@@ -119,5 +119,26 @@ TEST_F(ProgramRun, UnattendedScanTellsAFailedLetterAndEndsByItself) {
             std::vector<std::string>{fs::path(volume.folder()).filename().string()});
 }
 
+// Nor does an unattended scan wait at the box of a database that does not open: missing, or no
+// catalogue.
+TEST_F(ProgramRun, UnattendedScanOfADatabaseThatDoesNotOpenEndsByItself) {
+  const std::string missing = folder_.at("missing.kvd");
+  const struct {
+    std::string database;
+    std::string told;
+  } cases[] = {
+      {missing, "Error on command line: File does not exist: " + missing},
+      {folder_.file("text.kvd", "not a catalogue"), "Error: The database cannot be open"},
+  };
+  for (const auto& c : cases) {
+    launch({QString::fromStdString(c.database), "/s:c", "/a"});
+    ASSERT_TRUE(process_.waitForFinished(60000)) << "the run waits: " << c.database;
+    EXPECT_EQ(process_.exitCode(), 1) << c.database;
+    const std::string told = process_.readAllStandardError().toStdString();
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+  }
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 }  // namespace
 }  // namespace vellomar
