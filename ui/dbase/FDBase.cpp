@@ -321,8 +321,9 @@ void TFormDBase::TimerUpdate() {
 void TFormDBase::ApplyGlobalOptions() {
   if (closing_) return;
   const bool expanded = options_.ExpandTree;
-  if (FormSettings != nullptr) FormSettings->GetOptions(options_);
+  // Read while the options still match the grid's layout, which maps its cell to the file.
   const std::string focused = filePanel()->GetFocusedFileName();
+  if (FormSettings != nullptr) FormSettings->GetOptions(options_);
   if (options_.ExpandTree != expanded) {
     if (options_.ExpandTree) {
       treePanel()->ExpandAll();

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +141,52 @@ TEST_F(FilePanelTest, JumpToScrollsTheFileIntoViewInBothDisplays) {
       EXPECT_TRUE(files().viewport()->rect().contains(cell.topLeft())) << name;
     }
   }
+}
+
+// The program settings change the display, its order and the panels around the list; the file
+// that had the focus keeps it through each of them.
+TEST_F(FilePanelTest, TheFocusedFileStaysFocusedThroughEverySettingsChange) {
+  window().SetBriefMode(false);
+  files().moveToLine(lineNamed("old.txt"));
+  ASSERT_EQ(files().GetFocusedFileName(), "old.txt");
+  const auto radio = [](const char* name) {
+    return [name](TFormSettings& dialog) { dialog.findChild<QRadioButton*>(name)->click(); };
+  };
+  const auto sortBy = [](int criterion) {
+    return [criterion](TFormSettings& dialog) {
+      dialog.findChild<QWidget*>("RadioGroupSortCrit")
+          ->findChildren<QRadioButton*>()
+          .at(criterion)
+          ->click();
+    };
+  };
+  const auto toggle = [](const char* name) {
+    return [name](TFormSettings& dialog) { dialog.findChild<QCheckBox*>(name)->click(); };
+  };
+  const struct {
+    const char* change;
+    std::vector<std::function<void(TFormSettings&)>> steps;
+  } changes[] = {
+      {"names only in columns, by name", {radio("RadioButtonBrief"), sortBy(0)}},
+      {"with details, by size", {radio("RadioButtonDetailed"), sortBy(3)}},
+      {"tree hidden", {toggle("CheckBoxShowTree")}},
+      {"names only in columns, by extension", {radio("RadioButtonBrief"), sortBy(1)}},
+      {"tree shown, always expanded", {toggle("CheckBoxShowTree"), toggle("CheckBoxExpandTree")}},
+      {"with details and descriptions, by date",
+       {radio("RadioButtonDetailed"), toggle("CheckBoxShowDescr"), sortBy(2)}},
+  };
+  for (const auto& c : changes) {
+    // As the Options menu does: the dialog on the window's settings, then the window follows.
+    settings_->SetOptions(window().options());
+    onNextDialog<TFormSettings>([&c](TFormSettings& dialog) {
+      for (const auto& step : c.steps) step(dialog);
+      QTest::mouseClick(dialog.findChild<QPushButton*>("ButtonOK"), Qt::LeftButton);
+    });
+    ASSERT_EQ(settings_->exec(), QDialog::Accepted) << c.change;
+    window().ApplyGlobalOptions();
+    EXPECT_EQ(files().GetFocusedFileName(), "old.txt") << c.change;
+  }
+  EXPECT_EQ(window().options().SortCrit, 2) << "every change was taken";
 }
 
 // A right press puts the focus on the line under the pointer before the popup menu opens, so
