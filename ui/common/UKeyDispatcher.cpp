@@ -3,9 +3,39 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace vellomar {
+namespace {
+
+// Ctrl+Tab, or Ctrl+Shift+Tab (Backtab, or Tab with Shift); 0 for any other key.
+int pageStep(const QKeyEvent& key) {
+  if ((key.modifiers() & Qt::ControlModifier) == 0) return 0;
+  if (key.key() == Qt::Key_Backtab) return -1;
+  if (key.key() != Qt::Key_Tab) return 0;
+  return (key.modifiers() & Qt::ShiftModifier) != 0 ? -1 : 1;
+}
+
+// The pages of the dialog around the widget the key reached, else its first ones; the next
+// enabled page comes to front, round from the last to the first.
+void turnPages(QWidget& dialog, QWidget* reached, int step) {
+  QTabWidget* pages = nullptr;
+  for (QWidget* w = reached; pages == nullptr && w != nullptr && w != &dialog;
+       w = w->parentWidget())
+    pages = qobject_cast<QTabWidget*>(w);
+  if (pages == nullptr) pages = dialog.findChild<QTabWidget*>();
+  if (pages == nullptr) return;
+  const int count = pages->count();
+  for (int i = 1; i < count; ++i) {
+    const int page = (pages->currentIndex() + step * i + count) % count;
+    if (!pages->isTabEnabled(page)) continue;
+    pages->setCurrentIndex(page);
+    return;
+  }
+}
+
+}  // namespace
 
 void KeyMap::add(QKeyCombination key, std::function<void()> run, std::function<bool()> enabled) {
   bindings_.push_back({key, std::move(run), std::move(enabled)});
@@ -57,14 +87,21 @@ bool KeyDispatcher::dispatch(QWidget* focus, QKeyCombination key) {
 bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !window_) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget == nullptr || widget->window() != window_ || QApplication::activeModalWidget() ||
-      QApplication::activePopupWidget())
-    return false;
+  if (widget == nullptr || QApplication::activePopupWidget()) return false;
+  const auto* keyEvent = static_cast<QKeyEvent*>(event);
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    // Ctrl+Tab turns a dialog's pages, and never reaches the workspace behind it, which would
+    // switch its windows. Taken at the first widget of the dialog that the key reaches.
+    const int step = pageStep(*keyEvent);
+    if (step == 0 || widget->window() != modal) return false;
+    turnPages(*modal, widget, step);
+    return true;
+  }
+  if (widget->window() != window_) return false;
   // The event reaches every widget from the focus up to the window; answer it once, at the
   // focus widget (or at the window when nothing has the focus).
   QWidget* focus = QApplication::focusWidget();
   if (focus != nullptr ? widget != focus : widget != window_) return false;
-  const auto* keyEvent = static_cast<QKeyEvent*>(event);
   const QKeyCombination key(keyEvent->modifiers() & ~Qt::KeypadModifier,
                             static_cast<Qt::Key>(keyEvent->key()));
   return dispatch(widget, key);

@@ -42,7 +42,8 @@ QString keyText(QKeyCombination key);
 // the focused widget sees it: first the maps of the focus widget and its parents, nearest
 // first (the focused panel's popup keys), then the window's own map (the main menu). A key
 // that no enabled binding takes goes on to the widget as usual. Keys of modal dialogs and
-// popup menus are left alone.
+// popup menus are left alone, but for Ctrl+Tab and Ctrl+Shift+Tab in a modal dialog: they turn
+// its pages when it has some, and do nothing else.
 class KeyDispatcher : public QObject {
   Q_OBJECT
  public:

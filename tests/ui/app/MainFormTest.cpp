@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +26,7 @@
 #include "tests/ui/support/Screenshots.h"
 #include "ui/app/FAbout.h"
 #include "ui/dbase/FDBase.h"
+#include "ui/dbsettings/FLocalOptions.h"
 #include "ui/settings/FSettings.h"
 
 namespace vellomar {
@@ -292,6 +295,74 @@ TEST_F(MainWindowTest, MenuKeysGoThroughTheDispatcher) {
     QTest::keyClick(result, Qt::Key_F4, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return result.isNull(); })) << int(kind);
   }
+}
+
+// Ctrl+Tab belongs to the dialog in front: in one with pages it turns them, wherever the focus is
+// in it, and elsewhere it does nothing; the database window behind stays the active one.
+TEST_F(MainWindowTest, CtrlTabInAModalDialogTurnsItsPagesOrDoesNothing) {
+  main_->OpenDBaseWindow(catalogue("a.kvd"));
+  TFormDBase* front = main_->OpenDBaseWindow(catalogue("b.kvd"));
+  main_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+  ASSERT_EQ(main_->mdiArea()->activeSubWindow(), front);
+  const auto press = [](QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(focus, key, modifiers);
+    QTest::keyRelease(focus, Qt::Key_Control, Qt::NoModifier);
+  };
+  const Qt::KeyboardModifiers back = Qt::ControlModifier | Qt::ShiftModifier;
+
+  // The pages after each press, the focus on a control of the first page, then on OK.
+  const auto turnPages = [&](TFormLocalOptions& dialog) {
+    std::vector<int> pages;
+    QTabWidget* tabs = dialog.Pages;
+    QWidget* onPage = nullptr;
+    for (QWidget* w : tabs->widget(0)->findChildren<QWidget*>())
+      if (onPage == nullptr && (w->focusPolicy() & Qt::TabFocus) != 0) onPage = w;
+    QPushButton* ok = dialog.ButtonOK;
+    if (onPage == nullptr || !QTest::qWaitForWindowActive(&dialog)) return pages;
+    const struct {
+      QWidget* focus;
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    } presses[] = {
+        {onPage, Qt::Key_Tab, Qt::ControlModifier},
+        {onPage, Qt::Key_Tab, Qt::ControlModifier},
+        {onPage, Qt::Key_Tab, Qt::ControlModifier},
+        {ok, Qt::Key_Backtab, back},
+        {ok, Qt::Key_Tab, back},
+        {ok, Qt::Key_Tab, Qt::ControlModifier},
+    };
+    for (const auto& p : presses) {
+      p.focus->setFocus();
+      press(p.focus, p.key, p.modifiers);
+      pages.push_back(tabs->currentIndex());
+    }
+    return pages;
+  };
+  std::vector<int> pages;
+  QTimer::singleShot(0, [&] {
+    if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; })) return;
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (auto* settings = qobject_cast<TFormLocalOptions*>(dialog)) pages = turnPages(*settings);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  main_->runCommand(Command::LocalOptions);
+  EXPECT_EQ(pages, (std::vector<int>{1, 2, 0, 2, 1, 2}));
+  EXPECT_EQ(main_->mdiArea()->activeSubWindow(), front);
+
+  QDialog plain(front);
+  auto* edit = new QLineEdit(&plain);
+  QTimer::singleShot(0, [&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &plain; }));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&plain));
+    edit->setFocus();
+    press(edit, Qt::Key_Tab, Qt::ControlModifier);
+    press(edit, Qt::Key_Backtab, back);
+    EXPECT_TRUE(edit->hasFocus());
+    plain.reject();
+  });
+  plain.exec();
+  EXPECT_EQ(main_->mdiArea()->activeSubWindow(), front);
 }
 
 // Alt+O opens the Options menu at every press, also after one of its commands ran: no hidden
