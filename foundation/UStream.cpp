@@ -25,9 +25,6 @@ constexpr int kReadError = -3;
 constexpr int kWriteError = -4;
 constexpr int kSeekError = -5;
 
-constexpr int kDamageSeek = 1;
-constexpr int kDamageRead = 2;
-
 }  // namespace
 
 std::string fileErrorText(int code) {
@@ -132,7 +129,7 @@ void TKFileStream::Commit() {
 }
 
 void TKFileStream::Seek(uint32_t offset) {
-  if (checkBounds_ && offset > size_) throw EKstvDBaseStructException(kDamageSeek);
+  if (checkBounds_ && offset > size_) throw EKstvDBaseStructException(kDamageSeekPastEnd);
   if (mode_ == kModeClosed) return;
   position_ = offset;
 }
@@ -145,7 +142,7 @@ void TKFileStream::SeekToEnd() {
 void TKFileStream::Read(void* buffer, size_t n, size_t& got) {
   got = 0;
   if (checkBounds_ && (position_ > size_ || n > size_ - position_)) {
-    throw EKstvDBaseStructException(kDamageRead);
+    throw EKstvDBaseStructException(kDamageReadPastEnd);
   }
   if (mode_ == kModeClosed) Error(kReadError);
   n = std::min<size_t>(n, kMaxPosition - position_);

@@ -16,11 +16,16 @@ namespace vellomar {
 // "File error: <code>" for any other. The installer's file record reports the same texts.
 std::string fileErrorText(int code);
 
+// The damage codes of the stream's bound check, raised as EKstvDBaseStructException; the
+// engine's other places of damage follow them (engine/UDamageCodes.h).
+inline constexpr int kDamageSeekPastEnd = 1;
+inline constexpr int kDamageReadPastEnd = 2;
+
 // The engine's one way to files. Every failure closes the stream and raises: on a read-only
 // stream EKstvNormalException (a file the user pointed at is unreadable), otherwise
 // EKstvFatalException (a database being written is in danger). With the bound check on, a seek
-// or read past the size raises damage 001/002 first and leaves the stream open for the caller
-// to decide.
+// or read past the size raises kDamageSeekPastEnd or kDamageReadPastEnd first and leaves the
+// stream open for the caller to decide.
 //
 // Reads go through a read-ahead buffer, since the tree and file-list readers take small fields;
 // it starts small, since many opens read a header alone, and grows with each fill.
