@@ -1,7 +1,9 @@
 #include "ui/dbase/FTreePanel.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 
 #include "engine/api/UApi.h"
 #include "foundation/UExceptions.h"
@@ -252,6 +254,17 @@ void TTreePanel::Arrange() {
       RebuildTree(true);
     });
   }
+}
+
+void TTreePanel::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTreeView::scrollTo(index, hint);
+  if (!index.isValid()) return;
+  const int left = visualRect(index).left();
+  const int right = left + sizeHintForIndex(index).width();
+  // The end of the name into view, unless that hides its start.
+  int shift = std::max(0, right - viewport()->width());
+  if (left - shift < 0) shift = left;
+  horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift);
 }
 
 void TTreePanel::focusInEvent(QFocusEvent* event) {

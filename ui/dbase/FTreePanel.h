@@ -114,6 +114,9 @@ class TTreePanel : public QTreeView {
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  // Sideways as well: a deep folder's name lies right of the column's edge, which is all that
+  // the tree view brings into view.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  private:
   CatalogueGateway& catalogue() const;

@@ -76,6 +76,27 @@ TEST_F(TreePanelTest, ADeepFolderWiderThanThePanelScrollsIntoView) {
       << "its whole name can be brought into view";
 }
 
+// Going to a folder, as a found item does, brings its name into view sideways too: a deep one to
+// the right of a narrow panel, and a shallow one back from there.
+TEST_F(TreePanelTest, GoingToAFolderScrollsItsNameIntoViewSideways) {
+  window().headerTop()->resizeSection(1, 110);
+  const struct {
+    const char* path;
+    int item;
+  } targets[] = {
+      {"\\Docs\\deep", 2}, {"\\", 0}, {"\\pack.zip\\inner", 4}, {"\\Docs", 1}, {"\\Docs\\deep", 2},
+  };
+  for (const auto& t : targets) {
+    window().JumpTo("Alpha", t.path, "");
+    ASSERT_EQ(tree().selectedIndex(), t.item) << t.path;
+    const QModelIndex item = tree().itemAtIndex(t.item);
+    const QRect name(tree().visualRect(item).topLeft(), tree().sizeHintForIndex(item));
+    EXPECT_GE(name.left(), 0) << t.path;
+    EXPECT_LE(name.right(), tree().viewport()->width()) << t.path;
+  }
+  saveScreenshot(&window(), "database-window-narrow-tree");
+}
+
 TEST_F(TreePanelTest, FolderPicturesOnlyWithTreeFontsAbove8Points) {
   for (const int32_t size : {8, 10, 8}) {
     window().options().FontSizes[kTreeFont] = size;
