@@ -42,14 +42,20 @@ std::string folderOf(const std::string& file) {
 // the run of the program keeps them.
 struct ExportFolders {
   std::string Templates;
-  std::string Output;
+  std::string Output;  // empty until a file is chosen
 };
 
 ExportFolders& exportFolders() {
   static ExportFolders folders{
-      (QCoreApplication::applicationDirPath() + QStringLiteral("/Export")).toStdString(),
-      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString()};
+      (QCoreApplication::applicationDirPath() + QStringLiteral("/Export")).toStdString(), {}};
   return folders;
+}
+
+// The user's documents, or the home folder where there is no such folder: a file dialog sent to
+// a folder that does not exist opens the last one it showed, the templates.
+std::string documentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return (QFileInfo(documents).isDir() ? documents : QDir::homePath()).toStdString();
 }
 
 }  // namespace
@@ -96,8 +102,9 @@ std::string TFormExportRun::chooseTemplateAndOutput(const std::string& filter,
   }
   const std::string outputFilter =
       e.FileFilter.empty() ? std::string(kAllFiles) : e.FileFilter + "|" + std::string(kAllFiles);
+  const std::string& chosen = exportFolders().Output;
   FileDialogRequest save{"Save Exported Data To File",
-                         exportFolders().Output,
+                         chosen.empty() ? documentsFolder() : chosen,
                          "",
                          dialogFilter(outputFilter),
                          e.DefaultExt,

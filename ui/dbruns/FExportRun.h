@@ -15,8 +15,8 @@ namespace vellomar {
 class CatalogueGateway;
 
 // What the two export windows share: the status line, Cancel, the template and output file
-// dialogs (both starting in the folder "Export" beside the program, then where the user went
-// last), loading the template, the run's export state and the progress text.
+// dialogs (starting in the folder "Export" beside the program and in the user's documents, then
+// where the user went last), loading the template, the run's export state and the progress text.
 class TFormExportRun : public TProgressWindow {
   Q_OBJECT
  public:

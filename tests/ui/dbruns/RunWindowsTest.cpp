@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
 
 #include "engine/api/UApi.h"
 #include "tests/export/ExportCatalogue.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/dbruns/RunCatalogues.h"
 #include "tests/ui/support/BorrowedCatalogue.h"
@@ -133,10 +133,30 @@ TEST_F(RunWindowsTest, DatabaseExportThroughATemplate) {
   testing::ExportCatalogue fixture;
   ASSERT_TRUE(ApiGoToDiskByName(fixture.handle(), "Alpha"));
   ASSERT_TRUE(ApiGoToPath(fixture.handle(), "\\docs"));
+  test::BorrowedCatalogue catalogue(fixture.handle());
+
+  // The file of a first export starts in the user's documents, or in the home folder while
+  // there is no such folder, never in one that does not exist (a file dialog would open the
+  // templates' folder instead). A cancelled export leaves it a first one.
+  const std::string home = folder_.at("home");
+  std::filesystem::create_directory(home);
+  const test::EnvironmentVariable homeVariable("HOME", home.c_str());
+  const test::EnvironmentVariable userDirs("XDG_CONFIG_HOME", folder_.at("config").c_str());
+  for (const std::string& documents : {home, home + "/Documents"}) {
+    std::filesystem::create_directory(documents);
+    test::recorder().clear();
+    answerDialogs(1, "HTML Detailed.vefd", "");
+    TFormDiskExport cancelled;
+    cancelled.Catalogue = &catalogue.get();
+    cancelled.exec();
+    ASSERT_EQ(test::recorder().fileDialogs.size(), 2u);
+    EXPECT_EQ(test::recorder().fileDialogs[1].folder, documents);
+  }
+
+  test::recorder().clear();
   const std::string output = folder_.at("alpha.htm");
   answerDialogs(1, "HTML Detailed.vefd", output);
   TFormDiskExport form;
-  test::BorrowedCatalogue catalogue(fixture.handle());
   form.Catalogue = &catalogue.get();
   EXPECT_EQ(form.exec(), QDialog::Accepted);
   EXPECT_TRUE(test::recorder().boxes.empty());
@@ -150,8 +170,7 @@ TEST_F(RunWindowsTest, DatabaseExportThroughATemplate) {
   EXPECT_EQ(offered[0].filter, "Export Format for Database (*.vefd);;All files (*)");
   EXPECT_TRUE(offered[0].folder.ends_with("/Export"));
   EXPECT_EQ(offered[1].title, "Save Exported Data To File");
-  EXPECT_EQ(offered[1].folder,
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString())
+  EXPECT_EQ(offered[1].folder, home + "/Documents")
       << "the user's documents, not the templates, on the first export";
   EXPECT_EQ(offered[1].filter, "HTML pages (*.htm *.html);;All files (*)");
   EXPECT_EQ(offered[1].defaultSuffix, "htm");
