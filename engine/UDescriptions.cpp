@@ -184,6 +184,9 @@ bool WriteDesc(TCatalogueFile& file, int32_t& reference, std::string_view text) 
   if (!text.empty()) {
     newOffset = appendDescBlock(stream, text);
     if (stream.Status() != 0) return false;
+    // On the disk before the entry points at it: a power cut between the two then leaves the
+    // old description, not a reference to a block that never arrived.
+    stream.Flush();
   }
   record.DescOffset = newOffset;
   if (newOffset != 0) {

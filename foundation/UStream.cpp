@@ -59,6 +59,7 @@ void TKFileStream::Init(std::string_view name, int mode) {
   bufferLength_ = 0;
   readAhead_ = kFirstReadAhead;
   gathered_.clear();
+  file_ = makeFile();
 
   FileOpenMode openMode;
   switch (mode) {
@@ -77,12 +78,12 @@ void TKFileStream::Init(std::string_view name, int mode) {
     default:
       Error(kOpenError);
   }
-  if (!file_.open(fileName_, openMode)) Error(kOpenError);
+  if (!file_->open(fileName_, openMode)) Error(kOpenError);
   if (mode == kModeReadWrite) {
-    openedTime_ = file_.modificationTime();
+    openedTime_ = file_->modificationTime();
     keepArchiveBit_ = !openedTime_;
   }
-  const std::optional<uint64_t> size = file_.size();
+  const std::optional<uint64_t> size = file_->size();
   if (!size) Error(kSeekError);
   size_ = static_cast<uint32_t>(std::min<uint64_t>(*size, kMaxPosition));
 }
@@ -94,10 +95,10 @@ void TKFileStream::Done() noexcept {
 }
 
 void TKFileStream::close() noexcept {
-  if (file_.isOpen()) {
-    if (!gathered_.empty()) file_.writeAt(gatheredStart_, gathered_.data(), gathered_.size());
-    if (!modified_ && !keepArchiveBit_ && openedTime_) file_.setModificationTime(*openedTime_);
-    file_.close();
+  if (file_ && file_->isOpen()) {
+    if (!gathered_.empty()) file_->writeAt(gatheredStart_, gathered_.data(), gathered_.size());
+    if (!modified_ && !keepArchiveBit_ && openedTime_) file_->setModificationTime(*openedTime_);
+    file_->close();
   }
   bufferLength_ = 0;
   gathered_.clear();
@@ -117,14 +118,14 @@ void TKFileStream::Flush() {
   if (mode_ == kModeCreate || mode_ == kModeReadWrite || mode_ == kModeReplace) {
     // Written data that never reaches the disk is a failed write, not a success.
     WriteOut();
-    if (!syncDeferred_ && !file_.flush()) Error(kWriteError);
+    if (!syncDeferred_ && !file_->flush()) Error(kWriteError);
   }
 }
 
 void TKFileStream::Commit() {
   if (mode_ != kModeReplace) return;
   Flush();
-  if (!file_.commit()) Error(kWriteError);
+  if (!file_->commit()) Error(kWriteError);
   mode_ = kModeClosed;
 }
 
@@ -153,7 +154,7 @@ void TKFileStream::Read(void* buffer, size_t n, size_t& got) {
     if (done == n) break;
     WriteOut();
     if (!readAheadOn_ || n - done >= kReadAhead) {
-      const int64_t direct = file_.readAt(position_ + done, out + done, n - done);
+      const int64_t direct = file_->readAt(position_ + done, out + done, n - done);
       if (direct < 0) Error(kReadError);
       done += static_cast<size_t>(direct);
       break;
@@ -179,7 +180,7 @@ void TKFileStream::Write(const void* data, size_t n) {
   if (gathers(n)) {
     if (gathered_.empty()) gatheredStart_ = position_;
     gathered_.insert(gathered_.end(), bytes, bytes + n);
-  } else if (file_.writeAt(position_, data, n)) {
+  } else if (file_->writeAt(position_, data, n)) {
     wroteOut(n);
   } else {
     Error(kWriteError);
@@ -197,7 +198,7 @@ bool TKFileStream::gathers(size_t n) const {
 void TKFileStream::WriteOut() {
   if (gathered_.empty()) return;
   const size_t n = gathered_.size();
-  const bool written = file_.writeAt(gatheredStart_, gathered_.data(), n);
+  const bool written = file_->writeAt(gatheredStart_, gathered_.data(), n);
   gathered_.clear();
   if (!written) Error(kWriteError);
   wroteOut(n);
@@ -210,7 +211,7 @@ void TKFileStream::wroteOut(size_t n) {
   notSent_ += n;
   if (notSent_ < kWritebackStep) return;
   notSent_ = 0;
-  file_.startWriteback();
+  file_->startWriteback();
 }
 
 size_t TKFileStream::fromBuffer(uint64_t offset, uint8_t* out, size_t n) const {
@@ -226,7 +227,7 @@ void TKFileStream::fillBuffer(uint64_t offset) {
   readAhead_ = std::min(2 * readAhead_, kReadAhead);
   if (buffer_.size() < length) buffer_.resize(length);
   bufferLength_ = 0;
-  const int64_t got = file_.readAt(offset, buffer_.data(), length);
+  const int64_t got = file_->readAt(offset, buffer_.data(), length);
   if (got < 0) Error(kReadError);
   bufferStart_ = offset;
   bufferLength_ = static_cast<size_t>(got);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,7 +106,8 @@ class TKFileStream {
   bool gathers(size_t n) const;
   void wroteOut(size_t n);
 
-  PlatformFile file_;
+  // Made at each open: the real file, or a test's stand-in beneath the stream.
+  std::unique_ptr<FileOperations> file_;
   int status_ = 0;
   int mode_ = kModeClosed;
   uint32_t position_ = 0;

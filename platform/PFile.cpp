@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string_view>
+#include <utility>
 
 namespace vellomar {
 
@@ -17,6 +18,11 @@ namespace {
 
 // pread and pwrite move at most this much per call on Linux; asking for less keeps ssize_t safe.
 constexpr size_t kMaxTransfer = 0x7ffff000;
+
+FileMaker& fileMaker() {
+  static FileMaker maker;
+  return maker;
+}
 
 int openFlags(FileOpenMode mode) {
   switch (mode) {
@@ -114,6 +120,15 @@ bool PlatformFile::openReplacement(const std::string& name) {
   }
   if (replaced_ >= 0 && ::fchmod(fd_, replacedStatus.st_mode & 07777) != 0) return fail();
   return true;
+}
+
+std::unique_ptr<FileOperations> makeFile() {
+  const FileMaker& maker = fileMaker();
+  return maker ? maker() : std::make_unique<PlatformFile>();
+}
+
+void setFileMaker(FileMaker maker) {
+  fileMaker() = std::move(maker);
 }
 
 bool lockWithoutWaiting(int fd, int operation) {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,39 +44,60 @@ struct FileTime {
   int64_t nanoseconds = 0;
 };
 
-// An open file over POSIX descriptors. Reads and writes are positioned (no shared file offset)
-// and complete: short counts and interrupted calls are carried on.
-class PlatformFile {
+// What the engine's stream does with a file. PlatformFile is the real one; a test may put a
+// stand-in beneath the stream (setFileMaker) that records or alters what reaches the file.
+class FileOperations {
  public:
-  PlatformFile() = default;
-  ~PlatformFile() { close(); }
-  PlatformFile(const PlatformFile&) = delete;
-  PlatformFile& operator=(const PlatformFile&) = delete;
+  virtual ~FileOperations() = default;
 
   // False when the file cannot be opened, is not a regular file, or its lock is refused; the file
   // is then left closed and, in kCreate, untouched.
-  bool open(const std::string& name, FileOpenMode mode);
-  bool isOpen() const { return fd_ >= 0; }
+  virtual bool open(const std::string& name, FileOpenMode mode) = 0;
+  virtual bool isOpen() const = 0;
   // In kReplace, a commit() not made removes what was written.
-  void close();
+  virtual void close() = 0;
   // kReplace: puts the file written in the named one's place (with its permissions) and closes
   // it; false, errno telling why, when that fails, the file written then removed.
-  bool commit();
+  virtual bool commit() = 0;
 
-  std::optional<uint64_t> size() const;
+  virtual std::optional<uint64_t> size() const = 0;
   // Reads up to n bytes at offset; fewer only at the end of the file; -1 on failure.
-  int64_t readAt(uint64_t offset, void* buffer, size_t n) const;
+  virtual int64_t readAt(uint64_t offset, void* buffer, size_t n) const = 0;
   // Writes all n bytes at offset, or fails.
-  bool writeAt(uint64_t offset, const void* data, size_t n);
+  virtual bool writeAt(uint64_t offset, const void* data, size_t n) = 0;
   // Puts written data on the disk.
-  bool flush();
+  virtual bool flush() = 0;
   // Starts putting the data written so far on the disk, without waiting: a later flush then
   // waits only for what is still on its way. Only a hint; nothing is told of its failure.
-  void startWriteback();
+  virtual void startWriteback() = 0;
 
-  std::optional<FileTime> modificationTime() const;
+  virtual std::optional<FileTime> modificationTime() const = 0;
   // Leaves the access time alone.
-  bool setModificationTime(FileTime time);
+  virtual bool setModificationTime(FileTime time) = 0;
+};
+
+// An open file over POSIX descriptors. Reads and writes are positioned (no shared file offset)
+// and complete: short counts and interrupted calls are carried on.
+class PlatformFile final : public FileOperations {
+ public:
+  PlatformFile() = default;
+  ~PlatformFile() override { close(); }
+  PlatformFile(const PlatformFile&) = delete;
+  PlatformFile& operator=(const PlatformFile&) = delete;
+
+  bool open(const std::string& name, FileOpenMode mode) override;
+  bool isOpen() const override { return fd_ >= 0; }
+  void close() override;
+  bool commit() override;
+
+  std::optional<uint64_t> size() const override;
+  int64_t readAt(uint64_t offset, void* buffer, size_t n) const override;
+  bool writeAt(uint64_t offset, const void* data, size_t n) override;
+  bool flush() override;
+  void startWriteback() override;
+
+  std::optional<FileTime> modificationTime() const override;
+  bool setModificationTime(FileTime time) override;
 
  private:
   bool openReplacement(const std::string& name);
@@ -86,5 +109,11 @@ class PlatformFile {
   std::string target_;
   std::string temporary_;
 };
+
+// Makes the file a stream opens: the real one unless a test has set its own maker.
+std::unique_ptr<FileOperations> makeFile();
+// For the whole process; an empty maker brings the real file back. Set while no stream opens.
+using FileMaker = std::function<std::unique_ptr<FileOperations>()>;
+void setFileMaker(FileMaker maker);
 
 }  // namespace vellomar

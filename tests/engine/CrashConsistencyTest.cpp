@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/api/UApi.h"
 #include "engine/api/UApiSearch.h"
 #include "tests/support/CatalogueView.h"
+#include "tests/support/PowerCut.h"
 #include "tests/support/SampleCatalogue.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TracedChild.h"
@@ -55,13 +57,11 @@ std::vector<DiskView> liveDisks(const CatalogueView& view) {
   return live;
 }
 
-// Run both ways where the system allows ptrace, else through the double of the file calls.
-class CrashConsistencyTest : public ::testing::TestWithParam<WriteWatch> {
+// The save paths of the engine, each as the windows run it on a sample catalogue, and what any
+// break of one of them may leave.
+class SavePaths : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (GetParam() == WriteWatch::kPtrace && !testing::canTraceChildren()) {
-      GTEST_SKIP() << "child processes cannot be traced here; the file-call double runs";
-    }
     const std::vector<uint8_t> sample = testing::sampleCatalogueBytes();
     if (sample.empty()) GTEST_SKIP() << "no drive holds the temporary folder";
     sample_ = std::string(sample.begin(), sample.end());
@@ -114,9 +114,10 @@ class CrashConsistencyTest : public ::testing::TestWithParam<WriteWatch> {
     return ApiOpenDBase(ShortString(file), rebuild, db, error);
   }
 
-  // A copy as the run dialogs make it: source opened (or kept open), target created.
+  // A copy as the run dialogs make it: source opened, target created. The source is closed
+  // before the target, or, as the window that stays open over it closes it, after.
   int copy(const std::string& source, bool rebuild, bool allDisks, bool copyOptions,
-           bool readOnlyExport, bool closeSource) {
+           bool readOnlyExport, bool closeSourceFirst) {
     TDBase* from = nullptr;
     TDBase* to = nullptr;
     if (!open(source, rebuild, from)) return 1;
@@ -126,8 +127,9 @@ class CrashConsistencyTest : public ::testing::TestWithParam<WriteWatch> {
     }
     const bool copied = ApiCompressDBase(from, to, allDisks, false, copyOptions);
     markPhase();
-    if (closeSource) ApiCloseDBase(from, false);
+    if (closeSourceFirst) ApiCloseDBase(from, false);
     const bool closed = ApiCloseDBase(to, readOnlyExport);
+    if (!closeSourceFirst) ApiCloseDBase(from, false);
     return copied && closed ? 0 : 3;
   }
 
@@ -234,6 +236,21 @@ class CrashConsistencyTest : public ::testing::TestWithParam<WriteWatch> {
          "",
          {"Alpha"},
          true},
+        {"close after an option changed and another disk shown",
+         [=, this] {
+           return change([](TDBase* h) {
+             TLocalOptions options;
+             ApiGetLocalOptions(h, options);
+             options.ScanDesc = !options.ScanDesc;
+             ApiSetLocalOptions(h, options);
+             return ApiGoToDisk(h, indexOf(h, "Beta"));
+           });
+         },
+         db,
+         "",
+         "",
+         {},
+         true},
     };
   }
 
@@ -298,8 +315,14 @@ class CrashConsistencyTest : public ::testing::TestWithParam<WriteWatch> {
         return d.Lines == disk.Lines &&
                (d.Name == disk.Name || d.Name.rfind(disk.Name + " [", 0) == 0);
       });
-      EXPECT_TRUE(held) << disk.Name << " lost";
+      EXPECT_TRUE(held) << disk.Name << " lost; " << namesOf(after);
     }
+  }
+
+  static std::string namesOf(const CatalogueView& view) {
+    std::string names;
+    for (const DiskView& disk : view.Disks) names += "\"" + disk.Name + "\" ";
+    return names;
   }
 
   static void expectNamed(const CatalogueView& view, const std::vector<std::string>& names) {
@@ -338,6 +361,34 @@ class CrashConsistencyTest : public ::testing::TestWithParam<WriteWatch> {
       if (at == std::string::npos) continue;
       EXPECT_TRUE(numbers.insert(disk.Name.substr(at)).second)
           << disk.Name << ": a deletion number given twice";
+    }
+  }
+
+  // A repair of the file brings back every disk live before a save path that the path left
+  // live, with all it held before or holds after, under its name before or after (a deletion
+  // under way may have added its number).
+  void expectRepairKeeps(const std::string& file, const CatalogueView& old,
+                         const CatalogueView& finished) {
+    EXPECT_EQ(testing::repairCatalogue(file, path("repaired.kvd")), "");
+    const CatalogueView repaired = testing::viewCatalogue(path("repaired.kvd"));
+    ASSERT_TRUE(repaired.Opened) << repaired.Error;
+    EXPECT_EQ(repaired.Damage, 0);
+    for (const DiskView& disk : old.Disks) {
+      if (disk.Deleted) continue;
+      std::vector<const DiskView*> versions = {&disk};
+      bool keptLive = false;
+      for (const DiskView& after : finished.Disks) {
+        if (after.Lines != disk.Lines && after.Name != disk.Name) continue;
+        versions.push_back(&after);
+        keptLive = keptLive || !after.Deleted;
+      }
+      if (!keptLive) continue;
+      const bool held = std::ranges::any_of(repaired.Disks, [&](const DiskView& d) {
+        return std::ranges::any_of(versions, [&](const DiskView* v) {
+          return d.Lines == v->Lines && (d.Name == v->Name || d.Name.rfind(v->Name + " [", 0) == 0);
+        });
+      });
+      EXPECT_TRUE(held) << disk.Name << " lost; " << namesOf(repaired);
     }
   }
 
@@ -401,6 +452,24 @@ class CrashConsistencyTest : public ::testing::TestWithParam<WriteWatch> {
     EXPECT_TRUE(lastFlush && *lastFlush > *lastWrite) << "the target's last write was not flushed";
   }
 
+  vellomar::test::TempFolder dir_{"crash"};
+  std::string folder_;
+  std::string sample_;
+  std::string other_;
+  ShortString fresh_;
+  ShortString changed_;
+};
+
+// Run both ways where the system allows ptrace, else through the double of the file calls.
+class CrashConsistencyTest : public SavePaths, public ::testing::WithParamInterface<WriteWatch> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == WriteWatch::kPtrace && !testing::canTraceChildren()) {
+      GTEST_SKIP() << "child processes cannot be traced here; the file-call double runs";
+    }
+    SavePaths::SetUp();
+  }
+
   void killBeforeEveryWrite(const std::vector<Operation>& ops) {
     for (const Operation& op : ops) {
       SCOPED_TRACE(op.Name);
@@ -426,13 +495,6 @@ class CrashConsistencyTest : public ::testing::TestWithParam<WriteWatch> {
       }
     }
   }
-
-  vellomar::test::TempFolder dir_{"crash"};
-  std::string folder_;
-  std::string sample_;
-  std::string other_;
-  ShortString fresh_;
-  ShortString changed_;
 };
 
 TEST_P(CrashConsistencyTest, KilledBeforeEveryWrite) {
@@ -441,6 +503,48 @@ TEST_P(CrashConsistencyTest, KilledBeforeEveryWrite) {
 
 TEST_P(CrashConsistencyTest, ChangesOfTheDisksKilledBeforeEveryWrite) {
   killBeforeEveryWrite(changes());
+}
+
+// Every save path run once with its writes and syncs recorded beneath the stream, then every
+// content a power cut during it could have left: the file opens as it was or as the path left
+// it, or a repair of it brings back every disk it held before. For a copy the file is its
+// source, and the target's last write is synced before the copy counts as made.
+class PowerCutTest : public SavePaths {};
+
+TEST_F(PowerCutTest, EverySavePathLeavesTheOldOrTheNewStateOrWhatRepairBringsBack) {
+  std::vector<Operation> paths = operations();
+  std::ranges::move(changes(), std::back_inserter(paths));
+  for (const Operation& op : paths) {
+    SCOPED_TRACE(op.Name);
+    prepare();
+    const std::string file = op.Database.empty() ? op.Source : op.Database;
+    const std::string before = vellomar::test::contentOf(file);
+    const CatalogueView old = testing::viewCatalogue(file);
+    std::vector<testing::RecordedWrite> writes;
+    {
+      const testing::WriteRecorder recorder;
+      ASSERT_EQ(op.Body(), 0);
+      writes = recorder.writes();
+    }
+    const CatalogueView finished = testing::viewCatalogue(file);
+    if (!op.Target.empty()) {
+      const auto last =
+          std::find_if(writes.rbegin(), writes.rend(),
+                       [&](const testing::RecordedWrite& w) { return w.Call.Path == op.Target; });
+      ASSERT_NE(last, writes.rend());
+      EXPECT_EQ(last->Call.What, FileWrite::Kind::kFlush) << "the target's last write not synced";
+    }
+    testing::forEachPowerCut(before, writes, file, [&](const testing::PowerCut& cut) {
+      SCOPED_TRACE(cut.Where);
+      dir_.file("cut.kvd", cut.Content);
+      const CatalogueView view = testing::viewCatalogue(path("cut.kvd"));
+      if (view.Opened && view.Damage == 0 &&
+          (view.Disks == old.Disks || view.Disks == finished.Disks)) {
+        return;
+      }
+      expectRepairKeeps(path("cut.kvd"), old, finished);
+    });
+  }
 }
 
 // Where both ways work, they see the same writes in the same order.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/UExceptions.h"
+#include "tests/support/PowerCut.h"
 #include "tests/support/TempFolder.h"
 
 namespace vellomar {
@@ -373,6 +374,54 @@ TEST_F(StreamTest, AGatheredWriteThatFailsRaisesWhereItIsWrittenOut) {
   }
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
+}
+
+// A stand-in beneath the stream records its writes and syncs as they reach the file; the power
+// cuts replayed from them keep what was synced and leave each sector of a later write old or new,
+// those before a cut new and the rest old or the other way round.
+TEST_F(StreamTest, PowerCutsCutTheWritesAfterTheLastSyncAtSectorBoundaries) {
+  const std::string before(1024, 'o');
+  const std::string path = file("cut.bin", before);
+  std::vector<testing::RecordedWrite> writes;
+  {
+    const testing::WriteRecorder recorder;
+    TKFileStream stream;
+    stream.Init(path, kReadWrite);
+    stream.Seek(400);
+    stream.Write(std::string(200, 'a').data(), 200);
+    stream.Flush();
+    stream.Seek(1000);
+    stream.Write(std::string(600, 'b').data(), 600);
+    stream.Done();
+    writes = recorder.writes();
+  }
+  EXPECT_EQ(contentOf(path), std::string(400, 'o') + std::string(200, 'a') + std::string(400, 'o') +
+                                 std::string(600, 'b'));
+  const auto with = [](std::string content, size_t offset, size_t n, char c) {
+    if (content.size() < offset + n) content.resize(offset + n, '\0');
+    std::fill_n(content.begin() + static_cast<ptrdiff_t>(offset), n, c);
+    return content;
+  };
+  const std::string synced = with(before, 400, 200, 'a');
+  const std::vector<std::string> expected = {
+      before,
+      // The synced write, from 400 to 600, in the sectors before and after 512.
+      with(before, 400, 112, 'a'),
+      synced,
+      with(before, 512, 88, 'a'),
+      // The write after the sync, from 1000 to 1600, in three sectors.
+      with(synced, 1000, 24, 'b'),
+      with(synced, 1000, 536, 'b'),
+      with(synced, 1000, 600, 'b'),
+      with(synced, 1024, 576, 'b'),
+      with(synced, 1536, 64, 'b'),
+  };
+  std::vector<std::string> cuts;
+  testing::forEachPowerCut(before, writes, path,
+                           [&](const testing::PowerCut& cut) { cuts.push_back(cut.Content); });
+  EXPECT_EQ(cuts, expected);
+  testing::forEachPowerCut(before, writes, path + ".other",
+                           [&](const testing::PowerCut& cut) { EXPECT_EQ(cut.Content, before); });
 }
 
 TEST_F(StreamTest, ClosedStreamIsQuiet) {
