@@ -38,7 +38,15 @@ bool ScanCommands::withScanRunning(char drive, const std::string& folder, bool r
 }
 
 bool ScanCommands::ScanDisk(char drive, ScanAttendance attendance) {
-  if (readOnly()) return true;
+  if (readOnly()) {
+    // The user's command does nothing here; an unattended run must not pass that off as a scan.
+    if (attendance != ScanAttendance::kNobody) return true;
+    if (catalogue_.isOpen()) {
+      window_.showError(std::string("Drive ") + drive +
+                        ": cannot be scanned, because the database is read-only.");
+    }
+    return false;
+  }
   return withScanRunning(drive, "", false, attendance, "");
 }
 

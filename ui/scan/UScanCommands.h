@@ -58,6 +58,7 @@ class ScanCommands {
                const DriveTable& drives = processDriveTable())
       : catalogue_(catalogue), options_(options), window_(window), drives_(drives) {}
 
+  // A read-only database is left alone: true for the user, a failure told for nobody (/a).
   bool ScanDisk(char drive, ScanAttendance attendance);
   bool ScanFolderAsDisk(const std::string& folder, const std::string& diskName);
   void RescanDisk();

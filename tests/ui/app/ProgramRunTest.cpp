@@ -119,16 +119,23 @@ TEST_F(ProgramRun, UnattendedScanTellsAFailedLetterAndEndsByItself) {
             std::vector<std::string>{fs::path(volume.folder()).filename().string()});
 }
 
-// Nor does an unattended scan wait at the box of a database that does not open: missing, or no
-// catalogue.
-TEST_F(ProgramRun, UnattendedScanOfADatabaseThatDoesNotOpenEndsByItself) {
+// Nor does an unattended scan wait at the box of a database that does not open (missing, or no
+// catalogue), nor pass off one that cannot be written (a read-only export) as scanned.
+TEST_F(ProgramRun, UnattendedScanOfADatabaseThatCannotTakeItFails) {
   const std::string missing = folder_.at("missing.kvd");
+  const std::string readOnly = folder_.at("export.kvd");
+  ASSERT_TRUE(ApiCreateDBase(ShortString(readOnly)));
+  TDBase* db = nullptr;
+  ShortString error;
+  ASSERT_TRUE(ApiOpenDBase(ShortString(readOnly), false, db, error)) << error.str();
+  ApiCloseDBase(db, true);
   const struct {
     std::string database;
     std::string told;
   } cases[] = {
       {missing, "Error on command line: File does not exist: " + missing},
       {folder_.file("text.kvd", "not a catalogue"), "Error: The database cannot be open"},
+      {readOnly, "Error: Drive C: cannot be scanned, because the database is read-only.\n"},
   };
   for (const auto& c : cases) {
     launch({QString::fromStdString(c.database), "/s:c", "/a"});

@@ -277,6 +277,36 @@ TEST_F(ScanCommandsTest, InaccessibleDriveIsReported) {
   EXPECT_EQ(window_.log, (std::vector<std::string>{"Error: Drive Y: is not accessible."}));
 }
 
+// A read-only database (here an export to read-only form, read-only for root too) takes no
+// scan: the user's command does nothing, while an unattended one fails with its reason.
+TEST_F(ScanCommandsTest, ReadOnlyDatabaseTakesNoScan) {
+  ApiCloseDBase(db_, true);
+  const std::string before = test::contentOf(dbPath_);
+  ShortString error;
+  ASSERT_TRUE(ApiOpenDBase(ShortString(dbPath_), false, db_, error)) << error.str();
+  const struct {
+    ScanAttendance attendance;
+    bool result;
+    std::vector<std::string> log;
+  } cases[] = {
+      {ScanAttendance::kUser, true, {}},
+      {ScanAttendance::kNoQueries, true, {}},
+      {ScanAttendance::kNobody,
+       false,
+       {"Error: Drive Y: cannot be scanned, because the database is read-only."}},
+  };
+  for (const auto& c : cases) {
+    window_.log.clear();
+    EXPECT_EQ(ScanCommands(test::BorrowedCatalogue(db_).get(), options_, window_)
+                  .ScanDisk('Y', c.attendance),
+              c.result);
+    EXPECT_EQ(window_.log, c.log);
+  }
+  EXPECT_TRUE(window_.scanRunning.empty());
+  ApiCloseDBase(db_, false);
+  EXPECT_EQ(test::contentOf(dbPath_), before);
+}
+
 // A folder whose listing fails is refused before any question, with the system's reason; one
 // that fails only once its scan runs is refused by the engine. Either way the disk stays and
 // the file is left as it was.
