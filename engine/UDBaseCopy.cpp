@@ -1,6 +1,7 @@
 #include "engine/UDBaseCopy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -251,6 +252,58 @@ void countUnreadFolders(const TTreeStruct& tree, DiskRead read, TCopyCounts& dis
   disk.FilesLeftOut = std::max(disk.FilesLeftOut, storedFiles(tree.DiskInfo) - disk.Files);
 }
 
+int32_t toInt32(int64_t count) {
+  return static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
+}
+
+// Sizes are summed as stored, whatever their sign: a sum past the range stays at its end.
+void addSize(int64_t& total, int64_t size) {
+  if (__builtin_add_overflow(total, size, &total)) total = size < 0 ? INT64_MIN : INT64_MAX;
+}
+
+// The details of a disk that damage cut short still claim what it held: its copy's details
+// count what the copy keeps, each folder's files as its copy recounted them. An archive shown as
+// a folder is one of its parent's files; its own size gives way to its contents' in the data.
+void recountDetails(TTreeStruct& tree) {
+  int64_t folders = 0;
+  int64_t files = 0;
+  int64_t archives = 0;
+  int64_t archiveFolders = 0;
+  int64_t archiveFiles = 0;
+  int64_t physSize = 0;
+  int64_t archSize = 0;
+  int64_t archivesOwnSize = 0;
+  ForEachFolder(*tree.Root, [&](const TDirCollection& node) {
+    const TDirData& data = node.Dir.Data;
+    if (!node.InsideArchive) {
+      if (node.Parent != nullptr) ++folders;
+      files += data.FileCount;
+      addSize(physSize, data.FilesSize);
+    } else {
+      if (data.Attr & kAttrArchiveFolder) {
+        ++archives;
+        addSize(archivesOwnSize, fileSizeOf(data.Size));
+      } else {
+        ++archiveFolders;
+      }
+      archiveFiles += data.FileCount;
+      addSize(archSize, data.FilesSize);
+    }
+    return true;
+  });
+  TDiskInfo& info = tree.DiskInfo;
+  info.Folders = toInt32(folders);
+  info.Files = toInt32(files);
+  info.Archives = toInt32(archives);
+  info.ArchiveFolders = toInt32(archiveFolders);
+  info.ArchiveFiles = toInt32(archiveFiles);
+  info.PhysSize = physSize;
+  info.ArchSize = archSize;
+  info.DataSize = physSize;
+  addSize(info.DataSize, archSize);
+  addSize(info.DataSize, -archivesOwnSize);
+}
+
 // False when the target refused the disk. Fills counts only for a disk saved.
 bool copyDisk(TDBase& source, TTreeSlots& sourceTrees, TDBase& target, TTreeSlots& targetTrees,
               int32_t offset, bool uniqueNames, TCopyCounts& counts) {
@@ -267,6 +320,7 @@ bool copyDisk(TDBase& source, TTreeSlots& sourceTrees, TDBase& target, TTreeSlot
   // A half-copied tree still points at source offsets: it is never saved.
   if (!CopyTree(source, target, root, disk) || source.Abort) return true;
   countUnreadFolders(*tree, read, disk);
+  if (source.DamageCounter != damageBefore) recountDetails(*tree);
   tree->FileCol.reset();
   tree->CurDir = root;
   targetTrees.Current = std::move(sourceTrees.Current);

@@ -139,6 +139,14 @@ FolderRecordView readFolderRecordView(ByteReader& r) {
   return record;
 }
 
+bool folderRecordCheckFits(std::span<const uint8_t> bytes) {
+  ByteReader r(bytes);
+  const uint16_t subDirCount = r.u16();
+  const uint16_t check = r.u16();
+  BlockForm form = BlockForm::kCurrent;
+  return r.ok() && checkForm(subDirCount, check, form);
+}
+
 void requireFolderRecordsEnd(const ByteReader& r) {
   if (!r.atEnd()) throw EKstvDBaseStructException(kDamageFolderRecord);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/UBlockHead.h"
@@ -77,6 +78,8 @@ struct FolderRecordView {
 // follow say how many of them the block holds.
 TFolderRecord readFolderRecord(ByteReader& r);
 FolderRecordView readFolderRecordView(ByteReader& r);
+// Whether a record's check word at the start of bytes fits its subfolder count, in either form.
+bool folderRecordCheckFits(std::span<const uint8_t> bytes);
 // The root's record and its subtree must add up to the disk block: damage 004 when bytes are
 // left behind them.
 void requireFolderRecordsEnd(const ByteReader& r);

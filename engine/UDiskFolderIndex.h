@@ -2,7 +2,10 @@
 
 #include "engine/UEngineInternal.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -54,12 +57,15 @@ struct FolderEntry {
 // moves forward through the block, so no record can lead back to one read before.
 //
 // Structure decides what is read: a record's check, its place inside the block, the block's
-// records adding up to its length. The first record that fails ends the folders where it
-// begins (the counts of the records before it no longer say where anything lies). A folder
-// that names more subfolders than follow it keeps those that do. A figure that only feeds the
-// totals never ends a read: a file count that no writer can store (below 0, or more files than
-// the whole file has room to list) is taken as 0 and counted as damage; sizes are kept as
-// stored, whatever their sign (32-bit writers summed them so) or height (sparse files).
+// records adding up to its length. A record that fails its check, or that a wrong name length
+// before it misplaced, is stepped over where the records after it parse one after another and
+// end exactly with the block: that damaged record and the subfolders below it (as many as make
+// the counts of all records add up to one tree) are left out, the rest is read. Where no such
+// place is found, the failed record ends the folders where it begins. A folder that names more
+// subfolders than follow it keeps those that do. A figure that only feeds the totals never ends
+// a read: a file count that no writer can store (below 0, or more files than the whole file has
+// room to list) is taken as 0 and counted as damage; sizes are kept as stored, whatever their
+// sign (32-bit writers summed them so) or height (sparse files).
 class DiskFolderIndex {
  public:
   // Reads the disk block at offset, its bytes behind the head taken by readBody, counting
@@ -83,11 +89,11 @@ class DiskFolderIndex {
   std::span<const uint8_t> block() const { return block_; }
   BlockForm form() const { return form_; }
   // Subfolders that records name but that damage kept from being read, or that the block does
-  // not hold.
+  // not hold, and the folders left out with a damaged record.
   int64_t unreadFolders() const { return unread_; }
 
  private:
-  // A folder whose subfolders are being read.
+  // A folder whose subfolders are being read; kLeftOut for one left out.
   struct OpenFolder {
     int32_t Index;
     uint32_t Left;
@@ -95,7 +101,40 @@ class DiskFolderIndex {
     bool Sorted;
   };
 
+  // A damaged record stepped over: the block's bytes from Start to End, and the subfolders
+  // below it.
+  struct Skip {
+    size_t Start = 0;
+    size_t End = 0;
+    uint32_t SubFolders = 0;
+  };
+
+  // A record as the reading found it: where it starts, and the records read before it and the
+  // subfolders they name.
+  struct RecordRead {
+    size_t Start = 0;
+    int64_t RecordsBefore = 0;
+    int64_t SubFoldersBefore = 0;
+  };
+  // A wrong name length may go unseen for a few records, read from the wrong places.
+  static constexpr size_t kRecordsLookedBack = 8;
+
+  // What a reading that failed had read: the number of its records and of the subfolders they
+  // name, the last of them by RecordsBefore modulo kRecordsLookedBack, and where it failed: the
+  // record that failed its check, or the end of a tree with bytes left behind it.
+  struct ReadUpTo {
+    int64_t Records = 0;
+    int64_t SubFolders = 0;
+    std::array<RecordRead, kRecordsLookedBack> Last{};
+    size_t Failed = 0;
+    bool TreeEnded = false;
+  };
+
   void readFolders(ByteReader& r, uint32_t base, int32_t& damage);
+  bool readRecords(ByteReader& r, uint32_t base, int32_t& damage);
+  std::vector<RecordRead> mayBeDamaged(const ReadUpTo& read) const;
+  bool readStepping(size_t recordsStart, uint32_t base, int32_t& damage, const ReadUpTo& read,
+                    size_t leastKept);
   int32_t readFolder(ByteReader& r, uint32_t base, int32_t parent, uint32_t& subDirs,
                      int32_t& damage);
   void closeFolder(const OpenFolder& folder);
@@ -108,6 +147,8 @@ class DiskFolderIndex {
   std::vector<FolderEntry> folders_;
   std::vector<OpenFolder> open_;
   std::vector<int32_t> siblings_;
+  ReadUpTo readUpTo_;
+  std::optional<Skip> skip_;
   int64_t unread_ = 0;
   uint64_t maxFiles_ = 0;
 };

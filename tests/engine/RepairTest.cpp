@@ -475,13 +475,13 @@ TEST_F(RepairTest, TheCountsSayWhatWasLeftOut) {
   counts = repair(damaged(s.DocsList, Where::kEnd, Damage::kFlip));
   EXPECT_EQ(counts.Files, kFiles - 1);
   EXPECT_EQ(counts.FilesLeftOut, 1);
-  // The record of "docs", Alpha's first subfolder: both subfolders of the root are not read,
-  // nor "old" below "pics"; Alpha's details say what they held.
+  // The record of "docs", Alpha's first subfolder: it is left out with its eight files, and
+  // "pics" and "old" after it are read.
   counts = repair(damaged(s.DocsRecord, Where::kStart, Damage::kFlip));
-  EXPECT_EQ(counts.FoldersLeftOut, 3);
-  EXPECT_EQ(counts.Folders, kFolders - 3);
-  EXPECT_EQ(counts.Files, kFiles - 8 - 3);
-  EXPECT_EQ(counts.FilesLeftOut, 8 + 3);
+  EXPECT_EQ(counts.FoldersLeftOut, 1);
+  EXPECT_EQ(counts.Folders, kFolders - 1);
+  EXPECT_EQ(counts.Files, kFiles - 8);
+  EXPECT_EQ(counts.FilesLeftOut, 8);
   // The root's record: the disk stays with its details and an empty root; what it lost is what
   // its details say it held.
   counts = repair(damaged(s.AlphaRootRecord, Where::kStart, Damage::kFlip));
@@ -506,6 +506,60 @@ TEST_F(RepairTest, TheCountsSayWhatWasLeftOut) {
   ASSERT_EQ(view.Disks.size(), 3u);
   EXPECT_EQ(view.Disks[1].Name, "Beta");
   EXPECT_EQ(view.Disks[1].Lines.size(), 1u) << "its root alone";
+}
+
+// One folder record that fails its check, or whose name length misplaces the record after it,
+// costs that folder alone: browsing and the repair read "pics" and "old" behind "docs", and the
+// copy's details count what it keeps.
+TEST_F(RepairTest, ADamagedFolderRecordCostsThatFolderAlone) {
+  const SoundCatalogue& s = sound();
+  constexpr size_t kCheck = 2;
+  constexpr size_t kNameLength = kFolderRecordFixedSize - 1;
+  struct Case {
+    const char* what;
+    size_t at;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"check word", s.DocsRecord.Start + kCheck, 0xFE},
+      {"name length longer", s.DocsRecord.Start + kNameLength, 12},
+      {"name length shorter", s.DocsRecord.Start + kNameLength, 1},
+  };
+  const testing::CatalogueView soundView =
+      testing::viewCatalogue(folder_.file("sound.kvd", s.Bytes));
+  Names withoutDocs;
+  for (const std::string& line : testing::diskNamed(soundView, "Alpha")->Lines) {
+    if (line.find("\\/docs") == std::string::npos) withoutDocs.push_back(line);
+  }
+  for (const Case& k : cases) {
+    std::string bytes = s.Bytes;
+    bytes[k.at] = static_cast<char>(k.value);
+    const testing::CatalogueView browsed =
+        testing::viewCatalogue(folder_.file("flipped.kvd", bytes));
+    EXPECT_GT(browsed.Damage, 0) << k.what;
+    ASSERT_NE(testing::diskNamed(browsed, "Alpha"), nullptr) << k.what;
+    EXPECT_EQ(testing::diskNamed(browsed, "Alpha")->Lines, withoutDocs) << k.what;
+
+    const TCopyCounts counts = repair(bytes);
+    EXPECT_EQ(counts.Folders, kFolders - 1) << k.what;
+    EXPECT_EQ(counts.FoldersLeftOut, 1) << k.what;
+    EXPECT_EQ(counts.Files, kFiles - 8) << k.what;
+    const testing::CatalogueView copy = testing::viewCatalogue(target());
+    EXPECT_EQ(testing::diskNamed(copy, "Alpha")->Lines, withoutDocs) << k.what;
+    TDBase* db = nullptr;
+    ShortString error;
+    ASSERT_TRUE(ApiOpenDBase(ShortString(target()), false, db, error));
+    ASSERT_TRUE(ApiGoToDisk(db, 0));
+    TDiskInfo info;
+    ApiGetDiskInfo(db, info);
+    ApiCloseDBase(db, false);
+    EXPECT_EQ(info.DiskName.str(), "Alpha");
+    // "pics" and "old"; r1, r2, p1, p2 and o1.
+    EXPECT_EQ(info.Folders, 2) << k.what;
+    EXPECT_EQ(info.Files, 5) << k.what;
+    EXPECT_EQ(info.PhysSize, 10 + 20 + 1 + 2 + 3) << k.what;
+    EXPECT_EQ(info.DataSize, info.PhysSize) << k.what;
+  }
 }
 
 // A disk block that runs past the end of the file, cut by it or claiming more than it holds,

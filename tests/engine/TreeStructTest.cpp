@@ -246,8 +246,8 @@ TEST(TreeStruct, DamagedFolderRecordsKeepWhatWasRead) {
   const int32_t offset = c.appendRaw(diskBlock(TDiskInfo{}, damaged));
   LoadTreeStruct(c.handle, c.trees, offset, 0);
   EXPECT_EQ(c.handle.DamageCounter, 1);
-  EXPECT_EQ(lineNames(*c.trees.Current->FileCol), (Names{"a"})) << "siblings after it stop";
-  EXPECT_EQ(c.trees.Current->UnreadFolders, 2) << "b and c";
+  EXPECT_EQ(lineNames(*c.trees.Current->FileCol), (Names{"a", "c"})) << "b alone is left out";
+  EXPECT_EQ(c.trees.Current->UnreadFolders, 1) << "b";
 
   // Records that do not add up to their block: the tree is kept, the bytes behind it are damage.
   ByteWriter padded;
@@ -270,6 +270,65 @@ TEST(TreeStruct, DamagedFolderRecordsKeepWhatWasRead) {
   EXPECT_EQ(c.handle.DamageCounter, 1);
   EXPECT_EQ(lineNames(*c.trees.Current->FileCol), (Names{"a", "b"}));
   EXPECT_EQ(c.trees.Current->UnreadFolders, UINT16_MAX - 2);
+}
+
+// A record that fails its check, or a wrong name length that misplaces the record after it, is
+// stepped over: that folder and the subfolders below it are left out, the rest of the block is
+// read. Where no place makes the rest read (a second damage), the folders end at the first.
+TEST(TreeStruct, ADamagedFolderRecordIsSteppedOver) {
+  // root: apple (a1, a2), berry (b1), cherry; in the block's pre-order.
+  const std::vector<std::pair<uint16_t, std::string_view>> tree = {
+      {3, "\\"}, {2, "apple"}, {0, "a1"}, {0, "a2"}, {1, "berry"}, {0, "b1"}, {0, "cherry"}};
+  std::vector<size_t> at;
+  ByteWriter folders;
+  for (const auto& [subDirs, name] : tree) {
+    at.push_back(folders.size());
+    folderRecord(folders, subDirs, name);
+  }
+  const std::vector<uint8_t> sound = folders.take();
+  constexpr size_t kCheck = 2;
+  constexpr size_t kNameLength = kFolderRecordFixedSize - 1;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<size_t, uint8_t>> set;
+    Names kept;
+    int64_t unread;
+  };
+  const Case cases[] = {
+      {"berry's check",
+       {{at[4] + kCheck, 0x55}},
+       {"\\apple", "\\apple\\a1", "\\apple\\a2", "\\cherry"},
+       2},
+      {"a2's check",
+       {{at[3] + kCheck, 0x55}},
+       {"\\apple", "\\apple\\a1", "\\berry", "\\berry\\b1", "\\cherry"},
+       1},
+      {"apple's name length longer",
+       {{at[1] + kNameLength, 30}},
+       {"\\berry", "\\berry\\b1", "\\cherry"},
+       3},
+      {"apple's name length shorter",
+       {{at[1] + kNameLength, 2}},
+       {"\\berry", "\\berry\\b1", "\\cherry"},
+       3},
+      {"two checks", {{at[2] + kCheck, 0x55}, {at[5] + kCheck, 0x55}}, {"\\apple"}, 4},
+  };
+  for (const Case& k : cases) {
+    TestCatalogue c;
+    std::vector<uint8_t> bytes = sound;
+    for (const auto& [place, value] : k.set) bytes[place] = value;
+    ByteWriter damaged;
+    damaged.bytes(bytes);
+    LoadTreeStruct(c.handle, c.trees, c.appendRaw(diskBlock(TDiskInfo{}, damaged)), 0);
+    EXPECT_GT(c.handle.DamageCounter, 0) << k.what;
+    Names kept;
+    ForEachFolder(*c.trees.Current->Root, [&kept](const TDirCollection& node) {
+      if (node.Parent != nullptr) kept.push_back(FullDirPath(node));
+      return true;
+    });
+    EXPECT_EQ(kept, k.kept) << k.what;
+    EXPECT_EQ(c.trees.Current->UnreadFolders, k.unread) << k.what;
+  }
 }
 
 // A chain of folders as deep as its block makes it is read, saved, copied and freed whole,
