@@ -509,7 +509,25 @@ TEST_P(CrashConsistencyTest, ChangesOfTheDisksKilledBeforeEveryWrite) {
 // content a power cut during it could have left: the file opens as it was or as the path left
 // it, or a repair of it brings back every disk it held before. For a copy the file is its
 // source, and the target's last write is synced before the copy counts as made.
-class PowerCutTest : public SavePaths {};
+class PowerCutTest : public SavePaths {
+ protected:
+  // Disks enough that the key table runs past its first sector, so that a cut can tear it.
+  void SetUp() override {
+    SavePaths::SetUp();
+    if (IsSkipped()) return;
+    dir_.file("db.kvd", sample_);
+    TDBase* h = nullptr;
+    ASSERT_TRUE(open(path("db.kvd"), false, h));
+    for (int i = 0; i < 30; ++i) {
+      ASSERT_TRUE(testing::scanAndSave(*h, fresh_, "Filler " + std::to_string(i)));
+    }
+    const size_t tableEnd = kKeyFieldOffset + kKeyFieldHeadSize +
+                            kKeyEntrySize * static_cast<size_t>(h->keyTable().keys().count());
+    ApiCloseDBase(h, false);
+    sample_ = vellomar::test::contentOf(path("db.kvd"));
+    ASSERT_GT(tableEnd / testing::kSectorSize, kKeyFieldOffset / testing::kSectorSize);
+  }
+};
 
 TEST_F(PowerCutTest, EverySavePathLeavesTheOldOrTheNewStateOrWhatRepairBringsBack) {
   std::vector<Operation> paths = operations();
