@@ -33,7 +33,7 @@ TFormScanFolder::TFormScanFolder(TFormSelectFolder& browser, QWidget* parent,
   auto* layout = new QGridLayout(this);
   LabelScanFolder = new QLabel(this);
   EditFolder = new QLineEdit(this);
-  LabelCutFolder = new TFittedLabel(this, 2);
+  LabelCutFolder = new TFittedLabel(this, 3);
   LabelCutFolder->hide();
   ButtonBrowseFolder = new QPushButton(QStringLiteral("Browse &folder..."), this);
   LabelSaveIt = new QLabel(this);
@@ -104,9 +104,11 @@ void TFormScanFolder::showFolder(const std::string& folder) {
 void TFormScanFolder::setCutFolder(const std::string& folder) {
   cutFolder_ = folder;
   LabelCutFolder->setVisible(!folder.empty());
+  // The path last, where it may take a line of its own.
   LabelCutFolder->setFullText(
-      QStringLiteral("This disk's folder path was too long to keep whole: "),
-      qtText(ShownPath(folder)), QStringLiteral(". Choose the folder again."));
+      QStringLiteral("This disk's folder path was too long to keep whole; choose that folder "
+                     "again: "),
+      qtText(ShownPath(folder)), QString());
 }
 
 std::string TFormScanFolder::folderText() const {

@@ -110,10 +110,10 @@ TEST_F(ScanFromMenuTest, ADiskScannedFromALongPathIsRescannedByChoosingItsFolder
     EXPECT_FALSE(dialog.ButtonOK->isEnabled());
     ASSERT_TRUE(dialog.LabelCutFolder->isVisible());
     const QString note = dialog.LabelCutFolder->text();
-    EXPECT_TRUE(note.startsWith(
-        QStringLiteral("This disk's folder path was too long to keep whole: \u2026/")))
+    EXPECT_TRUE(note.startsWith(QStringLiteral(
+        "This disk's folder path was too long to keep whole; choose that folder again: \u2026/")))
         << note.toStdString();
-    EXPECT_TRUE(note.endsWith("/lake. Choose the folder again.")) << note.toStdString();
+    EXPECT_TRUE(note.endsWith("/lake")) << note.toStdString();
     test::saveScreenshot(&dialog, "rescan-disk-cut-path");
     QTest::keyClick(&dialog, Qt::Key_Escape);
   });
