@@ -82,8 +82,4 @@ void ByteWriter::shortString(std::string_view s) {
   bytes(s.data(), s.size());
 }
 
-void ByteWriter::patchU32(size_t offset, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes_.at(offset + i) = static_cast<uint8_t>(v >> (8 * i));
-}
-
 }  // namespace vellomar

@@ -117,8 +117,6 @@ class ByteWriter {
   void fixedShortString(const ShortString& s, size_t capacity);
   // A length byte followed by the string's bytes; s: at most 255 bytes.
   void shortString(std::string_view s);
-  // Overwrites four bytes already written, for a length known only at the end.
-  void patchU32(size_t offset, uint32_t v);
 
  private:
   std::vector<uint8_t> bytes_;

@@ -112,10 +112,6 @@ size_t IniFile::findKey(size_t head, std::string_view key) const {
   return npos;
 }
 
-bool IniFile::hasSection(std::string_view section) const {
-  return findSection(section) != npos;
-}
-
 std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
   // A section that appears twice is searched in both, the first occurrence of the key winning.
   if (const std::vector<size_t>* all = heads(section))

@@ -23,7 +23,6 @@ class IniFile {
   static IniFile load(const std::string& path);
   static IniFile fromText(std::string_view text);
 
-  bool hasSection(std::string_view section) const;
   // Nothing when the section or the key is missing.
   std::optional<std::string> value(std::string_view section, std::string_view key) const;
   std::string readString(std::string_view section, std::string_view key,

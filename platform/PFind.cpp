@@ -246,11 +246,4 @@ std::optional<FindEntry> findEntryAt(const std::string& linuxPath, Links links) 
   return entry;
 }
 
-std::optional<FindEntry> findEntry(const std::string& systemPath, Links links,
-                                   const DriveTable& table) {
-  const std::optional<std::string> path = toLinuxPath(systemPath, table);
-  if (!path) return std::nullopt;
-  return findEntryAt(*path, links);
-}
-
 }  // namespace vellomar

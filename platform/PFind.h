@@ -101,8 +101,6 @@ enum class Links : uint8_t {
 };
 
 // One file or folder; none when it does not exist.
-std::optional<FindEntry> findEntry(const std::string& systemPath, Links links = Links::kKeep,
-                                   const DriveTable& table = processDriveTable());
 std::optional<FindEntry> findEntryAt(const std::string& linuxPath, Links links = Links::kKeep);
 
 // The local time as a packed DOS date-time (date in the high word, seconds halved), held to

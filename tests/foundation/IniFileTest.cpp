@@ -82,7 +82,7 @@ TEST(IniFile, SavesAndLoadsAFile) {
   ASSERT_TRUE(ini.save(path));
   EXPECT_EQ(test::contentOf(path), "[A]\nk=v\n");
   EXPECT_EQ(IniFile::load(path).readString("A", "k", ""), "v");
-  EXPECT_FALSE(IniFile::load(folder.at("missing.ini")).hasSection("A"));
+  EXPECT_EQ(IniFile::load(folder.at("missing.ini")).text(), "");
 }
 
 TEST(IniFile, MayWriteFollowsTheReadOnlyAttribute) {

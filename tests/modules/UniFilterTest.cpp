@@ -13,6 +13,7 @@ namespace {
 using namespace std::string_literals;
 using test::compoundFile;
 using test::FilterModule;
+using test::patchU32;
 using test::WordBytes;
 using test::WordPiece;
 
@@ -22,10 +23,6 @@ const FilterModule& uni() {
 
 std::string asString(const WordBytes& bytes) {
   return {bytes.begin(), bytes.end()};
-}
-
-void patchU32(WordBytes& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 TEST(UniFilter, ReadsTheTextOfWordAndWriteFiles) {

@@ -22,6 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The file or folder a program path ("C:\folder\a.txt") names, through the drive table.
+std::optional<FindEntry> findEntry(const std::string& systemPath) {
+  const std::optional<std::string> path = toLinuxPath(systemPath, processDriveTable());
+  return path ? findEntryAt(*path) : std::nullopt;
+}
+
 time_t localTime(int year, int month, int day, int hour, int minute, int second) {
   struct tm t {};
   t.tm_year = year - 1900;

@@ -56,6 +56,10 @@ void directoryEntry(ByteWriter& out, const std::string& name, uint8_t type, uint
 
 }  // namespace
 
+void patchU32(WordBytes& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
 WordBytes compoundFile(const std::vector<std::pair<std::string, WordBytes>>& streams) {
   // The mini stream and its table.
   WordBytes miniStream;
@@ -204,10 +208,11 @@ Word97Streams word97Streams(const std::vector<WordPiece>& pieces, const std::str
     table.u32(fc);
     table.u16(0);
   }
-  document.patchU32(longs + 3 * 4, mainLength);
-  document.patchU32(pairs + 33 * 8, 0);
-  document.patchU32(pairs + 33 * 8 + 4, static_cast<uint32_t>(table.size()));
-  return {document.take(), table.take()};
+  WordBytes documentBytes = document.take();
+  patchU32(documentBytes, longs + 3 * 4, mainLength);
+  patchU32(documentBytes, pairs + 33 * 8, 0);
+  patchU32(documentBytes, pairs + 33 * 8 + 4, static_cast<uint32_t>(table.size()));
+  return {std::move(documentBytes), table.take()};
 }
 
 WordBytes word97Document(const std::vector<WordPiece>& pieces, const std::string& footnote) {

@@ -11,6 +11,9 @@ using WordBytes = std::vector<uint8_t>;
 
 // An OLE compound file (version 3, 512-byte sectors) holding the streams in the root storage;
 // streams shorter than 4096 bytes go to the mini stream, as writers put them.
+// Overwrites four bytes of bytes at offset with value, little-endian.
+void patchU32(WordBytes& bytes, size_t offset, uint32_t value);
+
 WordBytes compoundFile(const std::vector<std::pair<std::string, WordBytes>>& streams);
 
 // A piece of a Word 97 document's text: 8-bit windows-1252 bytes, or UTF-16 when wide.

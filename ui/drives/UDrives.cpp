@@ -121,10 +121,6 @@ bool ChangeVolumeLabel(char letter, const std::string& label, const DriveTable& 
   return setLabelThroughUDisks(kernelName, label) || changeVolumeLabel(letter, label, table);
 }
 
-bool DriveIsRemovable(char letter, const DriveTable& table) {
-  return table.kindOf(letter) == DriveKind::kRemovable;
-}
-
 std::string CdDriveLetters(const DriveTable& table) {
   std::string letters;
   for (const Drive& drive : table.drives()) {

@@ -52,9 +52,6 @@ QueriedVolume QueryVolumeInfo(char letter, size_t maxLabel,
 bool ChangeVolumeLabel(char letter, const std::string& label,
                        const DriveTable& table = processDriveTable());
 
-// Whether A: and B: are removable drives (the main window enables "Scan &A:" and "Scan &B:").
-bool DriveIsRemovable(char letter, const DriveTable& table = processDriveTable());
-
 // The first two CD-ROM drives in letter order, a blank where there is none ("H ", "  ").
 std::string CdDriveLetters(const DriveTable& table = processDriveTable());
 

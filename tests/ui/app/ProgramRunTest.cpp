@@ -71,7 +71,8 @@ TEST_F(ProgramRun, StartsAndQuitsOnTheSessionsEnd) {
   const IniFile ini = IniFile::load(folder_.at("Vellomar.INI"));
   EXPECT_TRUE(ini.value("Application", "Width").has_value());
   EXPECT_TRUE(ini.value("Application", "MDIChildHeader1").has_value());
-  EXPECT_TRUE(IniFile::load(folder_.at("Settings.ini")).hasSection("RecentFiles"));
+  EXPECT_NE(IniFile::load(folder_.at("Settings.ini")).text().find("[RecentFiles]"),
+            std::string::npos);
 }
 
 // The start-up box about a file that is no catalogue is up, or about to be, when the session

@@ -26,8 +26,8 @@ TEST(DrivesListTest, ListsDrivesWithLabelsOrSharesLeavingRemovableOnesUntouched)
   EXPECT_EQ(GetDiskLabel('f', table), GetDiskLabel('F', table));
   EXPECT_EQ(GetDiskLabel('F', table), "\\\\nas\\share");
   EXPECT_EQ(GetDiskLabel('Z', table), "");
-  EXPECT_TRUE(DriveIsRemovable('A', table));
-  EXPECT_FALSE(DriveIsRemovable('C', table));
+  EXPECT_EQ(table.kindOf('A'), DriveKind::kRemovable);
+  EXPECT_NE(table.kindOf('C'), DriveKind::kRemovable);
   EXPECT_EQ(CdDriveLetters(table), "H ");
   EXPECT_EQ(DeviceNodeOf('H', table), "/dev/sr0");
   EXPECT_EQ(DeviceNodeOf('C', table), "");
@@ -44,7 +44,7 @@ TEST(DrivesListTest, AMachineWithoutDrivesGivesAnEmptyListAndNoCdLetters) {
   const DriveTable table(sources);
   EXPECT_TRUE(BuildDriveList(true, table).empty());
   EXPECT_EQ(CdDriveLetters(table), "  ");
-  EXPECT_FALSE(DriveIsRemovable('B', table));
+  EXPECT_NE(table.kindOf('B'), DriveKind::kRemovable);
 }
 
 TEST(DrivesListTest, AnInsertedDiscGivesItsLabelAndVolumeType) {
