@@ -9,7 +9,11 @@
 #include "engine/UDBase.h"
 #include "engine/UDescriptions.h"
 #include "engine/UEngineMain.h"
+#include "engine/UFileLists.h"
+#include "engine/UFolderPaths.h"
 #include "engine/UMasks.h"
+#include "engine/UTreeRead.h"
+#include "engine/UTreeWrite.h"
 #include "engine/api/UApiGlobals.h"
 #include "foundation/UBaseUtils.h"
 #include "foundation/UExceptions.h"
@@ -59,7 +63,6 @@ void changeSelection(TDBase& handle, int32_t index, bool toggle, bool select) {
                        : static_cast<uint16_t>(key.Flags & ~kKeySelected);
 }
 
-constexpr int kDetailsOnly = 1;
 constexpr int kDetailsAndTree = 0;
 constexpr int kListWithParent = 0;
 

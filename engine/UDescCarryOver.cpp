@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/UCatalogueFile.h"
+#include "engine/UFileLists.h"
+#include "engine/UFolderPaths.h"
 #include "engine/UStreamBytes.h"
 #include "engine/api/UEntryRecords.h"
 #include "foundation/UByteReader.h"

@@ -7,6 +7,9 @@
 
 #include "engine/UDBase.h"
 #include "engine/UEngineFileFind.h"
+#include "engine/UFileLists.h"
+#include "engine/UFolderPaths.h"
+#include "engine/UTreeRead.h"
 #include "engine/UTreeStruct.h"
 #include "engine/api/UApiErrors.h"
 #include "engine/api/UApiGlobals.h"
@@ -18,9 +21,7 @@ namespace vellomar {
 
 namespace {
 
-constexpr int kDetailsOnly = 1;
 constexpr int kTreeAndRootFiles = 0;
-constexpr int kWithParentLine = 0;
 constexpr int32_t kLineProgressStep = 100;
 constexpr int32_t kFreeSpaceProgressSteps = 20;
 

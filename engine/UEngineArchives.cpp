@@ -18,6 +18,8 @@
 #include "engine/UCatalogueFile.h"
 #include "engine/UDescCarryOver.h"
 #include "engine/UEngineDescImport.h"
+#include "engine/UFileLists.h"
+#include "engine/UFolderPaths.h"
 #include "engine/UMasks.h"
 #include "engine/USelfExtractors.h"
 #include "engine/UTreeStruct.h"

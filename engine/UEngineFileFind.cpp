@@ -12,6 +12,8 @@
 #include "engine/UCatalogueFile.h"
 #include "engine/UDescriptions.h"
 #include "engine/UDiskFolderIndex.h"
+#include "engine/UFileLists.h"
+#include "engine/UFolderPaths.h"
 #include "engine/UMasks.h"
 #include "engine/UTreeStruct.h"
 #include "engine/api/UEntryRecords.h"

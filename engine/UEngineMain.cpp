@@ -18,6 +18,7 @@
 #include "engine/UEngineDescImport.h"
 #include "engine/UFileListBlock.h"
 #include "engine/UFilterModules.h"
+#include "engine/UFolderPaths.h"
 #include "engine/UMasks.h"
 #include "engine/UScanFolder.h"
 #include "engine/UScanHooks.h"

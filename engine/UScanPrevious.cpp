@@ -6,6 +6,7 @@
 
 #include "engine/UCatalogueFile.h"
 #include "engine/UFileListBlock.h"
+#include "engine/UFileLists.h"
 #include "engine/api/UEntryRecords.h"
 #include "platform/PText.h"
 

@@ -11,6 +11,8 @@
 #include "engine/UDescriptions.h"
 #include "engine/UDiskWalk.h"
 #include "engine/UFileListBlock.h"
+#include "engine/UFileLists.h"
+#include "engine/UTreeRead.h"
 #include "engine/UTreeStruct.h"
 #include "engine/api/UApiGlobals.h"
 #include "engine/api/UCallbacks.h"

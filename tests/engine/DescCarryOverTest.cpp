@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/UFileLists.h"
+#include "engine/UFolderPaths.h"
+#include "engine/UTreeRead.h"
 #include "tests/support/CatalogueBuilder.h"
 
 namespace vellomar {

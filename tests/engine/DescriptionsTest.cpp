@@ -7,6 +7,7 @@
 
 #include "engine/UDBase.h"
 #include "engine/UDescBlock.h"
+#include "engine/UTreeRead.h"
 #include "engine/UTreeStruct.h"
 #include "foundation/UExceptions.h"
 #include "foundation/UStream.h"

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/UDBase.h"
+#include "engine/UFileLists.h"
+#include "engine/UFolderPaths.h"
+#include "engine/UTreeRead.h"
 #include "engine/UTreeStruct.h"
 #include "engine/api/UApiGlobals.h"
 #include "engine/api/UApiTypes.h"

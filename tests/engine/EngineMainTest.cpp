@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/UDBase.h"
+#include "engine/UFileLists.h"
+#include "engine/UFolderPaths.h"
 #include "engine/api/UApiGlobals.h"
 #include "engine/api/UCallbacks.h"
 #include "platform/PPaths.h"

@@ -6,7 +6,9 @@
 
 #include "engine/UDBase.h"
 #include "engine/UDescriptions.h"
+#include "engine/UDiskBlock.h"
 #include "engine/UEngineFileFind.h"
+#include "engine/UFolderPaths.h"
 #include "engine/UTreeStruct.h"
 #include "tests/support/CatalogueBuilder.h"
 #include "tests/support/SearchCatalogue.h"

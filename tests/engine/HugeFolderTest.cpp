@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/UDiskWalk.h"
+#include "engine/UFileLists.h"
 #include "engine/UScanPrevious.h"
 #include "engine/api/UApi.h"
 #include "engine/api/UApiSearch.h"

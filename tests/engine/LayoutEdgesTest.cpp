@@ -15,6 +15,8 @@
 #include "engine/UDescriptions.h"
 #include "engine/UDiskWalk.h"
 #include "engine/UEngineFileFind.h"
+#include "engine/UFileLists.h"
+#include "engine/UTreeRead.h"
 #include "engine/UTreeStruct.h"
 #include "engine/api/UApi.h"
 #include "engine/api/UApiGlobals.h"

@@ -18,6 +18,7 @@
 #include "engine/UDiskWalk.h"
 #include "engine/UKeyField.h"
 #include "engine/UScrambler.h"
+#include "engine/UTreeRead.h"
 #include "engine/api/UApi.h"
 #include "engine/api/UApiSearch.h"
 #include "engine/api/UCallbacks.h"

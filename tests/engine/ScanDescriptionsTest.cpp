@@ -10,6 +10,7 @@
 #include "engine/UDBase.h"
 #include "engine/UDescriptions.h"
 #include "engine/UEngineMain.h"
+#include "engine/UFileLists.h"
 #include "foundation/UExceptions.h"
 #include "platform/PPaths.h"
 #include "tests/engine/DescImportFixtures.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/UFolderPaths.h"
+#include "engine/UTreeRead.h"
 #include "tests/support/CatalogueBuilder.h"
 
 namespace vellomar {

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "engine/UDBase.h"
+#include "engine/UFileLists.h"
+#include "engine/UFolderPaths.h"
 #include "engine/UTreeStruct.h"
+#include "engine/UTreeWrite.h"
 #include "foundation/UStream.h"
 #include "tests/support/TempFolder.h"
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/UTreeRead.h"
 #include "engine/api/UApi.h"
 #include "foundation/UExceptions.h"
 #include "platform/PFileNames.h"
