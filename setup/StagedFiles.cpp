@@ -174,8 +174,8 @@ void StagedFiles::commit() {
   std::vector<std::string> folders;
   for (const Staged& file : files_) folders.push_back(fs::path(file.target).parent_path());
   std::ranges::sort(folders);
-  const auto [repeated, end] = std::ranges::unique(folders);
-  folders.erase(repeated, end);
+  // Not std::ranges::unique: the fuzz build's clang rejects its result with this library.
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
   // The renames are on the disk before the journal that would undo them goes.
   for (const std::string& folder : folders) syncFolder(folder);
   const std::string journal = folder_ + kJournalName;
