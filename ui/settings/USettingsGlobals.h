@@ -15,18 +15,25 @@ class TFormSettings;
 // windows that know nothing of each other read it: the settings dialog changes a switch and
 // every window opened later, of whatever family, follows it.
 
-// The four CD/DVD switches: set the moment their check boxes are clicked.
+// The CD/DVD switches, set the moment their check boxes are clicked, before the dialog closes.
+// Kept only to be saved and shown again: the desktop decides what an inserted disc does.
 extern bool DisableAutorun;  // 1 at start
+// Read by the main window's scans of a drive, started from menus and inserted discs alike.
 extern bool EjectAfterScan;  // 1 at start
+// Read by the main window when a disc arrives, whichever window is in front.
 extern bool ScanAfterInsert;
+// Set by the settings and by the drive dialog's own check box; read by the main window's scans.
 extern bool NoQueries;
-// Widths of the database window's three columns (disks, tree, files).
+// Widths of the database window's three columns (disks, tree, files): the last window to
+// change them sets them for the next one opened, whichever it is.
 extern int32_t HeaderWidth0;
 extern int32_t HeaderWidth1;
 extern int32_t HeaderWidth2;
-// "Persistent selections": "Select all" on a fully selected list unselects it.
+// "Persistent selections": "Select all" on a fully selected list unselects it. Read by the
+// panels of every open database window at each click, so a change applies at once.
 extern bool PersistentSelections;
-// The drive dialog reads the volume names of the drives it lists.
+// The drive dialog reads the volume names of the drives it lists; the dialog is made anew by
+// whichever window asks for a drive.
 extern bool ReadDriveNames;
 
 // One hot key of "UserCmd.ini", bound to a function of a library.
@@ -40,8 +47,10 @@ struct TUserCommand {
   uint8_t bTest = 0;
 };
 
+// Read at start-up from "UserCmd.ini" beside the program; every database window's keys run them.
 extern std::vector<std::unique_ptr<TUserCommand>> UserCommandList;
-// The folder for temporary files; after the start-up, the program's private one in it.
+// The folder for temporary files; after the start-up, the program's private one in it, which
+// the user commands of every window are given and which is removed at exit.
 extern std::string TempFolder;
 
 // The dialogs made once at start, which every database window asks: the program settings that
