@@ -5,7 +5,6 @@
 
 #include <QLineEdit>
 
-#include "foundation/UBaseUtils.h"
 #include "foundation/UDebugLog.h"
 #include "ui/common/UKeyDispatcher.h"
 #include "ui/common/UServices.h"
@@ -98,9 +97,7 @@ struct FileLocation {
   UserCommandPaths paths;
   std::string recordedLabel;
   bool inArchive = false;
-  // Of the drive the disk was scanned from; 0 when none was recorded, or the path was too long
-  // to keep its drive.
-  char letter = 0;
+  std::string diskPath;  // the folder the disk was scanned from, as its record keeps it
 };
 
 FileLocation locateFile(const CatalogueGateway& catalogue, const std::string& fileName) {
@@ -110,7 +107,7 @@ FileLocation locateFile(const CatalogueGateway& catalogue, const std::string& fi
   const std::string archive = where.inArchive ? catalogue.archivePath() : std::string();
   where.paths = UserCommandPathsOf(disk.Path.str(), catalogue.currentPath(), archive, fileName);
   where.recordedLabel = disk.Label.str();
-  where.letter = disk.Path.empty() || IsCutPath(disk.Path.view()) ? '\0' : disk.Path.view().front();
+  where.diskPath = disk.Path.str();
   return where;
 }
 
@@ -293,7 +290,7 @@ void TFormDBase::ExecuteUserCommand(const std::string& library, const std::strin
       const std::optional<std::string> onDisk = findCataloguedPath(paths.fullPath, false);
       if (test && !onDisk) {
         const NotFoundCauses why =
-            notFoundCauses(volumeInfo(where.letter), where.recordedLabel, where.inArchive);
+            diskNotFoundCauses(where.diskPath, where.recordedLabel, where.inArchive);
         DebugLog("Does not exist: %s", paths.fullPath.c_str());
         if (services().messages->show(
                 "File Not Found", notFoundMessage(ShownPath(paths.fullPath), false, why),
@@ -312,7 +309,8 @@ void TFormDBase::ExecuteUserCommand(const std::string& library, const std::strin
       if (entry.Data.DescOffset != 0)
         call.description = catalogue_.fullDescription(entry.Data.DescOffset);
       call.tempFolder = TempFolder;
-      const QueriedVolume volume = QueryVolumeInfo(where.letter, ShortString::kMaxLength);
+      const QueriedVolume volume =
+          QueryVolumeInfo(recordedDriveLetter(where.diskPath), ShortString::kMaxLength);
       call.flags =
           UserCommandFlagsOf(onDisk.has_value(), volume, where.recordedLabel, where.inArchive);
       CallUserCommand(UserLibraryPath(library), call);

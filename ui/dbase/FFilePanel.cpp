@@ -643,7 +643,6 @@ void TFilePanel::openEntry(const TOneFile& entry, bool folder) {
     DebugLog("Msg=%s", target.c_str());
     const bool wantFolder = folder;
     const std::optional<std::string> onDisk = findCataloguedPath(target, wantFolder);
-    const char letter = basePath.empty() ? '\0' : basePath.front();
     if (onDisk) {
       DebugLog("Executing shell: %s", target.c_str());
       if (!services().shell->openFile(*onDisk) && !folder) {
@@ -657,7 +656,7 @@ void TFilePanel::openEntry(const TOneFile& entry, bool folder) {
       }
       return;
     }
-    const NotFoundCauses why = notFoundCauses(volumeInfo(letter), label.str(), inArchive);
+    const NotFoundCauses why = diskNotFoundCauses(base.view(), label.str(), inArchive);
     DebugLog("Does not exist: %s", target.c_str());
     if (services().messages->show(folder ? "Folder Not Found" : "File Not Found",
                                   notFoundMessage(ShownPath(target), folder, why),

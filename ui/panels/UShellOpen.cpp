@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/UBaseUtils.h"
 #include "platform/PPaths.h"
 #include "platform/PText.h"
 
@@ -58,6 +59,10 @@ std::optional<std::string> findCataloguedPath(const std::string& systemPath, boo
   return path;
 }
 
+char recordedDriveLetter(std::string_view diskPath) {
+  return diskPath.empty() || IsCutPath(diskPath) ? '\0' : diskPath.front();
+}
+
 NotFoundCauses notFoundCauses(const VolumeInfo& volume, const std::string& recordedLabel,
                               bool inArchive) {
   NotFoundCauses why;
@@ -69,16 +74,33 @@ NotFoundCauses notFoundCauses(const VolumeInfo& volume, const std::string& recor
   return why;
 }
 
+NotFoundCauses diskNotFoundCauses(std::string_view diskPath, const std::string& recordedLabel,
+                                  bool inArchive, const DriveTable& table) {
+  if (!IsCutPath(diskPath)) {
+    return notFoundCauses(volumeInfo(recordedDriveLetter(diskPath), table), recordedLabel,
+                          inArchive);
+  }
+  NotFoundCauses why;
+  why.pathCut = true;
+  why.inArchive = inArchive;
+  return why;
+}
+
 std::string notFoundMessage(const std::string& target, bool folder, const NotFoundCauses& why) {
   std::string text =
       target + "\r\n\r\n" + (folder ? "Folder" : "File") + " cannot be open. Possible causes:\r\n";
+  const std::string kind = folder ? "folder" : "file";
+  if (why.pathCut) {
+    text += " - the disk's folder path was too long to keep whole: only its end is known, so the " +
+            kind + " was not looked for\r\n";
+  }
   if (why.notAccessible) text += " - disk is not accessible\r\n";
   if (why.anotherDisk) text += " - another disk in the drive\r\n";
   if (why.inArchive) text += " - file is in compressed archive\r\n";
   if (why.network) text += " - disk is a network drive, not accessible now\r\n";
   if (why.labelsDiffer) text += " - volume labels differ: probably different disk\r\n";
-  text += folder ? " - folder was deleted, moved or renamed\r\n"
-                 : " - file was deleted, moved or renamed\r\n";
+  // A cut path was not looked for, so the entry is not known to be gone.
+  if (!why.pathCut) text += " - " + kind + " was deleted, moved or renamed\r\n";
   return text;
 }
 

@@ -117,8 +117,9 @@ TEST_F(UserCommandRunTest, MissingDiscWithTheTestFlagAsksAndCallsNothing) {
 }
 
 // A disk scanned from a folder path too long to keep holds only its end: the library gets that
-// end as the catalogue keeps it, told that the file was not found and that no drive is known,
-// and the test flag shows the same path in the box.
+// end as the catalogue keeps it, told that the file was not found and that no drive is known;
+// the test flag's box, and opening the file from the list, show the same path and say that it
+// is only the path's end, never a file looked for there and gone.
 TEST_F(UserCommandRunTest, ADiskWithItsPathCutGivesThatPathAndNoDrive) {
   std::string deep = "deep";
   for (char c = 'a'; c < 'f'; ++c) deep += "/" + std::string(60, c);
@@ -140,9 +141,20 @@ TEST_F(UserCommandRunTest, ADiskWithItsPathCutGivesThatPathAndNoDrive) {
   recorder().answers = {BoxResult::kCancel};
   press("c.txt", Qt::Key_J, Qt::ControlModifier);
   ASSERT_EQ(recorder().boxes.size(), 1u);
-  EXPECT_TRUE(recorder().boxes[0].text.starts_with(std::string(kCutPathMarker) + "/"))
-      << recorder().boxes[0].text;
   EXPECT_EQ(callsOf("view.dll").size(), 1u);
+
+  recorder().answers = {BoxResult::kCancel};
+  press("c.txt", Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_EQ(recorder().boxes.size(), 2u);
+  EXPECT_EQ(recorder().boxes[1].caption, "File Not Found");
+  EXPECT_TRUE(recorder().openedFiles.empty());
+  for (const auto& box : recorder().boxes) {
+    EXPECT_TRUE(box.text.starts_with(std::string(kCutPathMarker) + "/")) << box.text;
+    EXPECT_TRUE(box.text.ends_with(
+        "Possible causes:\r\n - the disk's folder path was too long to keep whole: only its end "
+        "is known, so the file was not looked for\r\n"))
+        << box.text;
+  }
 }
 
 }  // namespace
