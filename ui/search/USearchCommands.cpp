@@ -1,6 +1,7 @@
 #include "ui/search/USearchCommands.h"
 
 #include "foundation/UShortString.h"
+#include "platform/PText.h"
 
 namespace vellomar {
 
@@ -14,11 +15,7 @@ constexpr size_t kSelectedMaskLimit = 254;
 size_t bytesOfCharacters(std::string_view text, size_t n) {
   size_t at = 0;
   for (size_t count = 0; count < n && at < text.size(); ++count) {
-    // A character ends where the cut rule first cuts nothing in two.
-    const std::string_view rest = text.substr(at);
-    size_t length = 1;
-    while (length < 4 && utf8CutLength(rest, length) != length) ++length;
-    at += length;
+    at += textCharLength(text.substr(at));
   }
   return at;
 }
