@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -155,13 +156,22 @@ bool MovePrevArchive(TTreeStruct& tree, TDirCollection& folder, TDirCollection* 
   return true;
 }
 
+void CarryArchiveDescs(TTreeStruct& tree, TDirCollection* previousFolder,
+                       TDirCollection& archiveNode, TKFileStream& stream) {
+  if (!previousFolder) return;
+  // The archive's own part of the path: its name, extension and a "\".
+  std::string name;
+  AppendDirPathText(archiveNode, name);
+  const TDirCollection* previousNode = FindDirByPath(previousFolder, name);
+  if (!previousNode) return;
+  CopyArchiveDescs(stream, tree.Owner->DamageCounter, *previousNode, archiveNode);
+}
+
 void CarryArchiveDescs(TTreeStruct& tree, TTreeStruct* previous, TDirCollection& archiveNode,
                        TKFileStream& stream) {
-  if (!previous || previous == &tree) return;
-  const TDirCollection* previousNode =
-      FindDirByPath(previous->Root.get(), FullDirPath(archiveNode));
-  if (!previousNode || previousNode == previous->Root.get()) return;
-  CopyArchiveDescs(stream, tree.Owner->DamageCounter, *previousNode, archiveNode);
+  if (!previous || previous == &tree || !archiveNode.Parent) return;
+  CarryArchiveDescs(tree, FindDirByPath(previous->Root.get(), FullDirPath(*archiveNode.Parent)),
+                    archiveNode, stream);
 }
 
 void CopyArchiveDescs(TKFileStream& stream, int32_t& damageCounter,

@@ -24,9 +24,13 @@ bool MovePrevArchive(TTreeStruct& tree, TDirCollection& folder, TDirCollection* 
                      TScanLines& lines, size_t index);
 
 // After an archive was listed anew as archiveNode of tree (its file lists written to stream),
-// gives its entries and folders the descriptions of its previous version: the folder at the
-// same path in previous, the disk's former version. Nothing without one, or when previous is
-// tree itself.
+// gives its entries and folders the descriptions of its previous version: the subfolder of its
+// name in previousFolder, the former version of the folder that holds it. Nothing without one.
+// A scan carries previousFolder down, so that the lookup costs the archive's name alone.
+void CarryArchiveDescs(TTreeStruct& tree, TDirCollection* previousFolder,
+                       TDirCollection& archiveNode, TKFileStream& stream);
+// The same, the previous version found at the same path in previous, the disk's former
+// version. Nothing when previous is tree itself.
 void CarryArchiveDescs(TTreeStruct& tree, TTreeStruct* previous, TDirCollection& archiveNode,
                        TKFileStream& stream);
 

@@ -292,7 +292,7 @@ bool AskScanArchive(TTreeStruct& tree, const ShortString& path) {
   return state[kAnswerByte] == kAnswerScan;
 }
 
-bool ScanArchive(TTreeStruct& tree, TTreeStruct* previous, const TLocalOptions& options,
+bool ScanArchive(TTreeStruct& tree, TDirCollection* previousFolder, const TLocalOptions& options,
                  TDirCollection& folder, TScanLines& lines, size_t index,
                  const ArchivePaths& archive) {
   if (CallbackAbort()) return false;
@@ -315,7 +315,7 @@ bool ScanArchive(TTreeStruct& tree, TTreeStruct* previous, const TLocalOptions& 
     if (node == nullptr) return false;
     // The scan counted the archive's own size; its members count instead.
     tree.DiskInfo.DataSize -= fileSize;
-    CarryArchiveDescs(tree, previous, *node, tree.Owner->Stream);
+    CarryArchiveDescs(tree, previousFolder, *node, tree.Owner->Stream);
     return true;
   }
   return false;

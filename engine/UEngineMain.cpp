@@ -284,7 +284,7 @@ void DiskScan::listArchives(TDirCollection& node, const std::optional<PreviousFo
       const ArchivePaths archive{
           folder + name, place.LinuxPath + '/' +
                              (found != foundFileNames_.end() ? found->second : linuxNameOf(name))};
-      ScanArchive(tree_, previous_, options_, node, lines, i, archive);
+      ScanArchive(tree_, prevNode, options_, node, lines, i, archive);
     }
   }
 }

@@ -31,10 +31,10 @@ struct ArchivePaths {
 };
 
 // Lists the archive of lines[index] as a folder of folder, as options say, carrying its
-// descriptions over from previous, the disk's former version (null for none), and takes its
-// line out of lines. False when the file is no archive that is listed. An abort raises nothing:
-// it is seen by the next poll of the scan.
-bool ScanArchive(TTreeStruct& tree, TTreeStruct* previous, const TLocalOptions& options,
+// descriptions over from previousFolder, the former version of folder (null for none), and
+// takes its line out of lines. False when the file is no archive that is listed. An abort
+// raises nothing: it is seen by the next poll of the scan.
+bool ScanArchive(TTreeStruct& tree, TDirCollection* previousFolder, const TLocalOptions& options,
                  TDirCollection& folder, TScanLines& lines, size_t index,
                  const ArchivePaths& archive);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "engine/UEngineMain.h"
 #include "engine/UFileLists.h"
 #include "engine/UFilterModules.h"
+#include "engine/UFolderPaths.h"
 #include "engine/UMasks.h"
 #include "engine/UTreeRead.h"
 #include "engine/UTreeStruct.h"
@@ -204,6 +207,16 @@ class ArchiveScanTest : public ::testing::Test {
     return ScanDiskToTree(*tree_, nullptr, db_.LocalOptions, root_ + "\\", "Disk", "");
   }
 
+  // Scans the disk at path, saves it and loads it back as the former version of a rescan that
+  // lists every archive anew and reads no description.
+  void scanAsFormerVersion(const ShortString& path) {
+    ASSERT_TRUE(ApiScanDisk(&db_, path.view(), "Disk", ""));
+    ASSERT_TRUE(ApiSaveDisk(&db_));
+    ASSERT_TRUE(ApiLoadOldDisk(&db_, 0));
+    db_.LocalOptions.AlwaysRescanArchives = true;
+    db_.LocalOptions.ScanDesc = false;
+  }
+
   // The description of the file line named name in node; "none" when it has none.
   std::string descriptionOf(TDirCollection* node, const std::string& name) {
     if (node == nullptr) return "no such folder";
@@ -382,11 +395,7 @@ TEST_F(ArchiveScanTest, ZipDeepInADeepTreeIsCataloguedWhole) {
 TEST_F(ArchiveScanTest, RescannedArchiveKeepsTheDescriptionsOfItsFormerVersion) {
   put("MixedCase.zip", "MixedCase.zip");
   const ShortString path(root_ + "\\");
-  ASSERT_TRUE(ApiScanDisk(&db_, path.view(), "Disk", ""));
-  ASSERT_TRUE(ApiSaveDisk(&db_));
-  ASSERT_TRUE(ApiLoadOldDisk(&db_, 0));
-  db_.LocalOptions.AlwaysRescanArchives = true;
-  db_.LocalOptions.ScanDesc = false;
+  ASSERT_NO_FATAL_FAILURE(scanAsFormerVersion(path));
   messages.clear();
   ASSERT_TRUE(ApiScanDisk(&db_, path.view(), "Disk", ""));
   EXPECT_TRUE(hasMessageStarting("Scanning contents of ")) << "listed anew";
@@ -394,6 +403,31 @@ TEST_F(ArchiveScanTest, RescannedArchiveKeepsTheDescriptionsOfItsFormerVersion) 
   tree_ = std::move(db_.Trees.Current);
   EXPECT_EQ(descriptionOf(child(tree_->Root.get(), "MixedCase.zip"), "file_id.diz"),
             "Dispatch test disk\r\n second line\r\n");
+}
+
+// A rescan finds each archive's former version from the former version of its folder, carried
+// down the scan: the path text built grows with the archives, where building each archive's
+// path from the root would grow with the square of the depth.
+TEST_F(ArchiveScanTest, RescanOfADeepChainOfArchivesBuildsNoPathFromTheRoot) {
+  constexpr int kDepth = 1500;
+  std::string folder;
+  for (int level = 0; level < kDepth; ++level) {
+    test::writeBytes(disk_, folder + "d.zip", test::buildZip({{}, {{"f.dat", 7}}}));
+    folder += "a/";
+  }
+  put("MixedCase.zip", folder + "MixedCase.zip");
+  const ShortString path(root_ + "\\");
+  ASSERT_NO_FATAL_FAILURE(scanAsFormerVersion(path));
+  const uint64_t before = DirPathTextBuilt();
+  ASSERT_TRUE(ApiScanDisk(&db_, path.view(), "Disk", ""));
+  const uint64_t linear = uint64_t{kDepth} * std::string_view("MixedCase.zip\\").size();
+  EXPECT_LE(DirPathTextBuilt() - before, 2 * linear);
+  tree_ = std::move(db_.Trees.Current);
+  TDirCollection* node = tree_->Root.get();
+  for (int level = 0; level < kDepth; ++level) node = child(node, "a");
+  EXPECT_EQ(descriptionOf(child(node, "MixedCase.zip"), "file_id.diz"),
+            "Dispatch test disk\r\n second line\r\n")
+      << "the deepest archive keeps the description of its former version";
 }
 
 TEST_F(ArchiveScanTest, PromptAnswersHoldAsTheUserGaveThem) {
