@@ -91,7 +91,7 @@ void makeWidgetApplication() {
 }
 
 void warmUpDatabaseWindow() {
-  TFormDBase window;
+  TFormDBase window(FormSettings);
   window.resize(800, 600);
   window.show();
   window.grab();
@@ -105,7 +105,7 @@ int64_t openDatabaseByEngine(const std::string& path) {
 }
 
 int64_t openDatabaseWindow(const std::string& path) {
-  auto* window = new TFormDBase;
+  auto* window = new TFormDBase(FormSettings);
   if (!window->OpenDBase(path)) throw std::runtime_error("the window cannot open " + path);
   window->resize(800, 600);
   window->show();
@@ -128,7 +128,7 @@ int64_t walkFolders(TDirCollection* node) {
 
 // The window on the database, shown at the size of a usual screen's child window.
 TFormDBase* openWindow(const std::string& path, bool expanded) {
-  auto* window = new TFormDBase;
+  auto* window = new TFormDBase(FormSettings);
   window->options().ExpandTree = expanded;
   window->resize(1000, 700);
   window->show();

@@ -309,7 +309,7 @@ TFormDBase* TMainForm::activeDBase() const {
 TFormDBase* TMainForm::OpenDBaseWindow(const std::string& fileName) {
   const TMdiChild* active = activeChild();
   const bool maximized = active != nullptr ? active->isMaximized() : ChildMaximized;
-  QPointer<TFormDBase> form = new TFormDBase();
+  QPointer<TFormDBase> form = new TFormDBase(FormSettings);
   connect(form, &TFormDBase::databaseClosing, this,
           [this](const QString& path) { AddToRecentFiles(path.toStdString()); });
   mdiArea_->addSubWindow(form);

@@ -75,10 +75,11 @@ std::vector<std::string> listFilterModules(const std::string& folder) {
   return names;
 }
 
-TFormDBase::TFormDBase(QWidget* parent) : TMdiChild(parent) {
+TFormDBase::TFormDBase(TFormSettings* settings, QWidget* parent)
+    : TMdiChild(parent), settings_(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Database"));
-  if (FormSettings != nullptr) FormSettings->GetOptions(options_);
+  if (settings_ != nullptr) settings_->GetOptions(options_);
   headerWidths_[0] = options_.MDIChildHeader0;
   headerWidths_[1] = options_.MDIChildHeader1;
   headerWidths_[2] = options_.MDIChildHeader2;
@@ -202,9 +203,8 @@ void TFormDBase::storeHeaderWidths(int disks, int tree, int files) {
   HeaderWidth0 = headerWidths_[0];
   HeaderWidth1 = headerWidths_[1];
   HeaderWidth2 = headerWidths_[2];
-  if (FormSettings != nullptr)
-    FormSettings->settings().storeHeaderWidths(headerWidths_[0], headerWidths_[1],
-                                               headerWidths_[2]);
+  if (settings_ != nullptr)
+    settings_->settings().storeHeaderWidths(headerWidths_[0], headerWidths_[1], headerWidths_[2]);
   sizeStatusSection();
 }
 
@@ -323,7 +323,7 @@ void TFormDBase::ApplyGlobalOptions() {
   const bool expanded = options_.ExpandTree;
   // Read while the options still match the grid's layout, which maps its cell to the file.
   const std::string focused = filePanel()->GetFocusedFileName();
-  if (FormSettings != nullptr) FormSettings->GetOptions(options_);
+  if (settings_ != nullptr) settings_->GetOptions(options_);
   if (options_.ExpandTree != expanded) {
     if (options_.ExpandTree) {
       treePanel()->ExpandAll();

@@ -22,6 +22,7 @@ namespace vellomar {
 class TDiskPanel;
 class TFilePanel;
 class TTreePanel;
+class TFormSettings;
 
 // The database window: one MDI child per open catalogue file, owning one engine handle. It
 // shows the catalogue in three panels side by side (disks, folder tree, files) under a header
@@ -40,8 +41,9 @@ class TFormDBase : public TMdiChild, public PanelHost {
  public:
   static constexpr int kHelpContext = 130;
 
-  // Takes its options from the program settings (FormSettings must exist).
-  explicit TFormDBase(QWidget* parent = nullptr);
+  // Takes its options from these program settings, and again whenever asked to apply them; a
+  // window without settings keeps the defaults.
+  explicit TFormDBase(TFormSettings* settings, QWidget* parent = nullptr);
   ~TFormDBase() override;
   Kind kind() const override { return Kind::kDatabase; }
 
@@ -51,6 +53,8 @@ class TFormDBase : public TMdiChild, public PanelHost {
   void TimerUpdate() override;
   void ApplyGlobalOptions() override;
   CatalogueGateway& catalogue() override { return catalogue_; }
+  // The settings the window and the windows it opens take their options from; may be null.
+  TFormSettings* programSettings() const { return settings_; }
   // True while closing or without disks.
   bool IsDBaseEmpty() const override;
   void ShowWriteErrorBox();
@@ -182,6 +186,7 @@ class TFormDBase : public TMdiChild, public PanelHost {
   std::string shortName_;
   bool readOnly_ = false;
   TLocalOptions localOptions_{};
+  TFormSettings* const settings_;
   TGlobalOptions options_;
   int headerWidths_[3] = {0, 0, 0};
   bool resortPending_ = false;

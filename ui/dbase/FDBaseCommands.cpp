@@ -204,6 +204,7 @@ class DBaseSearchHost final : public TSearchHost {
     owner.Window = &form_;
     owner.Catalogue = &form_.catalogue();
     owner.FileName = form_.filePath();
+    owner.Settings = form_.programSettings();
     owner.JumpTo = [form = QPointer<TFormDBase>(&form_)](const std::string& disk,
                                                          const std::string& folder,
                                                          const std::string& file) {
@@ -243,7 +244,7 @@ void TFormDBase::FindFileName(const std::string& text) {
 void TFormDBase::ExportDBase() {
   if (closing_) return;
   RunAndComeBack([this] {
-    TFormDiskExport form(this);
+    TFormDiskExport form(settings_, this);
     form.Catalogue = &catalogue_;
     form.exec();
   });

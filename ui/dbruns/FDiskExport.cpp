@@ -6,18 +6,17 @@
 #include "export/UExportWalk.h"
 #include "ui/dbruns/UDialogExec.h"
 #include "ui/print/FDiskPrint.h"
-#include "ui/settings/FSettings.h"
-#include "ui/settings/USettingsGlobals.h"
 
 namespace vellomar {
 
-TFormDiskExport::TFormDiskExport(QWidget* parent) : TFormExportRun(parent) {
+TFormDiskExport::TFormDiskExport(TFormSettings* settings, QWidget* parent)
+    : TFormExportRun(settings, parent) {
   setObjectName(QStringLiteral("FormDiskExport"));
   setWindowTitle(QStringLiteral("Export Database To Text Format"));
 }
 
 bool TFormDiskExport::askFirst() {
-  if (FormSettings != nullptr) FormSettings->ApplyDisplayGlobals();
+  applyDisplayGlobals();
   // Not shown yet, the window cannot own the dialog: its own owner does.
   TFormDiskPrintSelect select(parentWidget());
   select.setWindowTitle(QStringLiteral("Items To Be Exported"));

@@ -10,7 +10,7 @@ namespace vellomar {
 class TFormDiskExport : public TFormExportRun {
   Q_OBJECT
  public:
-  explicit TFormDiskExport(QWidget* parent = nullptr);
+  explicit TFormDiskExport(TFormSettings* settings, QWidget* parent = nullptr);
 
   CatalogueGateway* Catalogue = nullptr;
 

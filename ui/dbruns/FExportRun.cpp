@@ -16,6 +16,7 @@
 #include "ui/common/UCatalogueGateway.h"
 #include "ui/common/UServices.h"
 #include "ui/dbruns/UFileFilters.h"
+#include "ui/settings/FSettings.h"
 
 namespace vellomar {
 
@@ -60,7 +61,8 @@ std::string documentsFolder() {
 
 }  // namespace
 
-TFormExportRun::TFormExportRun(QWidget* parent) : TProgressWindow(parent) {
+TFormExportRun::TFormExportRun(TFormSettings* settings, QWidget* parent)
+    : TProgressWindow(parent), settings_(settings) {
   LabelWhatDoing = new QLabel(this);
   LabelWhatDoing->setAlignment(Qt::AlignCenter);
   ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -70,6 +72,10 @@ TFormExportRun::TFormExportRun(QWidget* parent) : TProgressWindow(parent) {
   layout->addWidget(LabelWhatDoing);
   layout->addWidget(ButtonCancel, 0, Qt::AlignHCenter);
   resize(330, 90);
+}
+
+void TFormExportRun::applyDisplayGlobals() {
+  if (settings_ != nullptr) settings_->ApplyDisplayGlobals();
 }
 
 void TFormExportRun::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@ class QPushButton;
 namespace vellomar {
 
 class CatalogueGateway;
+class TFormSettings;
 
 // What the two export windows share: the status line, Cancel, the template and output file
 // dialogs (starting in the folder "Export" beside the program and in the user's documents, then
@@ -20,7 +21,8 @@ class CatalogueGateway;
 class TFormExportRun : public TProgressWindow {
   Q_OBJECT
  public:
-  explicit TFormExportRun(QWidget* parent);
+  // The settings' display switches apply before a run; without settings they stay as they are.
+  TFormExportRun(TFormSettings* settings, QWidget* parent);
 
   QLabel* LabelWhatDoing;
   QPushButton* ButtonCancel;
@@ -33,6 +35,8 @@ class TFormExportRun : public TProgressWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Applies the settings' display switches, which the export's texts follow.
+  void applyDisplayGlobals();
   // An engine failure in its box ("Error", "Critical error"); any other in an "Error" box with
   // the exclamation icon.
   void reportFailure(const std::exception& failure) override;
@@ -43,6 +47,7 @@ class TFormExportRun : public TProgressWindow {
   std::string chooseTemplateAndOutput(const std::string& filter, const CatalogueGateway* catalogue);
 
  private:
+  TFormSettings* const settings_;
   TDBaseExport export_;
 };
 

@@ -2,18 +2,17 @@
 
 #include "export/UExport.h"
 #include "ui/common/UServices.h"
-#include "ui/settings/FSettings.h"
-#include "ui/settings/USettingsGlobals.h"
 
 namespace vellomar {
 
-TFormFoundExport::TFormFoundExport(QWidget* parent) : TFormExportRun(parent) {
+TFormFoundExport::TFormFoundExport(TFormSettings* settings, QWidget* parent)
+    : TFormExportRun(settings, parent) {
   setObjectName(QStringLiteral("FormFoundExport"));
   setWindowTitle(QStringLiteral("Export List To Text Format"));
 }
 
 bool TFormFoundExport::askFirst() {
-  if (FormSettings != nullptr) FormSettings->ApplyDisplayGlobals();
+  applyDisplayGlobals();
   onlySelected_ = false;
   for (int32_t i = 0; i < LineCount && !onlySelected_; ++i) onlySelected_ = LineAt(i).Selected;
   if (onlySelected_) {

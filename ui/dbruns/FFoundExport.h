@@ -15,7 +15,7 @@ namespace vellomar {
 class TFormFoundExport : public TFormExportRun {
   Q_OBJECT
  public:
-  explicit TFormFoundExport(QWidget* parent = nullptr);
+  explicit TFormFoundExport(TFormSettings* settings, QWidget* parent = nullptr);
 
   ExportListKind Kind = ExportListKind::kFoundFiles;
   CatalogueGateway* Catalogue = nullptr;

@@ -15,7 +15,6 @@
 #include "ui/common/UServices.h"
 #include "ui/common/UWindowPlacement.h"
 #include "ui/settings/FSettings.h"
-#include "ui/settings/USettingsGlobals.h"
 
 namespace vellomar {
 
@@ -62,8 +61,12 @@ void TFormDiskPrintSelect::showEvent(QShowEvent* event) {
   RadioButtonActDiskDir->setFocus();
 }
 
-TFormDiskPrint::TFormDiskPrint(CatalogueGateway& catalogue, std::string dbaseName, QWidget* parent)
-    : TProgressWindow(parent), catalogue_(catalogue), dbaseName_(std::move(dbaseName)) {
+TFormDiskPrint::TFormDiskPrint(CatalogueGateway& catalogue, std::string dbaseName,
+                               TFormSettings* settings, QWidget* parent)
+    : TProgressWindow(parent),
+      catalogue_(catalogue),
+      dbaseName_(std::move(dbaseName)),
+      settings_(settings) {
   setWindowTitle("Disk Print");
   auto* layout = new QGridLayout(this);
   Label1 = new QLabel("Disks/files read:", this);
@@ -82,7 +85,7 @@ TFormDiskPrint::TFormDiskPrint(CatalogueGateway& catalogue, std::string dbaseNam
 }
 
 void TFormDiskPrint::showEvent(QShowEvent* event) {
-  if (FormSettings != nullptr) FormSettings->GetOptions(options_);
+  if (settings_ != nullptr) settings_->GetOptions(options_);
   LabelWhat->setText("Calculating print extent...");
   TProgressWindow::showEvent(event);
 }

@@ -17,6 +17,7 @@ class QRadioButton;
 namespace vellomar {
 
 class CatalogueGateway;
+class TFormSettings;
 
 // The scope of a catalogue print or export: the current folder, the current disk or the
 // selected disks.
@@ -46,7 +47,9 @@ class TFormDiskPrintSelect : public QDialog {
 class TFormDiskPrint : public TProgressWindow, private TCatalogPrintStatus {
   Q_OBJECT
  public:
-  TFormDiskPrint(CatalogueGateway& catalogue, std::string dbaseName, QWidget* parent = nullptr);
+  // Takes its options from the settings when shown; without settings it keeps the defaults.
+  TFormDiskPrint(CatalogueGateway& catalogue, std::string dbaseName, TFormSettings* settings,
+                 QWidget* parent = nullptr);
 
   // The options of the run: the settings dialog's when there is one, taken on show.
   TGlobalOptions& options() { return options_; }
@@ -71,6 +74,7 @@ class TFormDiskPrint : public TProgressWindow, private TCatalogPrintStatus {
 
   CatalogueGateway& catalogue_;
   std::string dbaseName_;
+  TFormSettings* const settings_;
   TGlobalOptions options_;
   int32_t scope_ = 0;
   QPrinter printer_;

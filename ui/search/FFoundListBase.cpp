@@ -17,7 +17,6 @@
 #include "ui/print/FAbortPrint.h"
 #include "ui/print/UClipboardText.h"
 #include "ui/settings/FSettings.h"
-#include "ui/settings/USettingsGlobals.h"
 
 namespace vellomar {
 
@@ -94,7 +93,7 @@ int32_t TFoundListBase::focusedLine() const {
 }
 
 void TFoundListBase::ApplyGlobalOptions() {
-  if (FormSettings != nullptr) FormSettings->GetOptions(options_);
+  if (owner_.Settings != nullptr) owner_.Settings->GetOptions(options_);
   layoutGrid();
   Grid->viewport()->update();
 }
@@ -122,7 +121,7 @@ void TFoundListBase::readFoundItems(CatalogueGateway& catalogue, const FoundItem
 void TFoundListBase::exportLines(ExportListKind kind,
                                  const std::function<ExportListLine(int32_t)>& lineAt) {
   if (!owner_.Window) return;
-  TFormFoundExport form(this);
+  TFormFoundExport form(owner_.Settings, this);
   form.Kind = kind;
   form.Catalogue = owner_.Catalogue;
   form.DBaseFileName = owner_.FileName;

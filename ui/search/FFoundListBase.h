@@ -21,12 +21,14 @@ namespace vellomar {
 
 class DrawGrid;
 struct TOneFile;
+class TFormSettings;
 
 // The database window a result window was made from, as far as the result window needs it.
 struct TFoundOwner {
   QPointer<TMdiChild> Window;
   CatalogueGateway* Catalogue = nullptr;  // the window's catalogue; used only while Window lives
   std::string FileName;                   // its database file
+  TFormSettings* Settings = nullptr;      // the options the window takes; may be null
   // Puts the database window on a disk, a folder of it and a file of that folder.
   std::function<void(const std::string& disk, const std::string& folder, const std::string& file)>
       JumpTo;

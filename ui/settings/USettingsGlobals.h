@@ -53,9 +53,11 @@ extern std::vector<std::unique_ptr<TUserCommand>> UserCommandList;
 // the user commands of every window are given and which is removed at exit.
 extern std::string TempFolder;
 
-// The dialogs made once at start, which every database window asks: the program settings that
-// a new window takes, and the two search dialogs, which keep the last request from window to
-// window. Null before they are made and after they are gone.
+// The dialogs made once at start: the program settings, and the two search dialogs, which keep
+// the last request from window to window. Null before they are made and after they are gone.
+// Only the start-up (ui/app, and the bench, which starts the windows as the program does) reads
+// FormSettings: it hands it to each database window it makes, which hands it on to the result,
+// print and export windows it opens.
 extern TFormSettings* FormSettings;
 extern TFormSearchFileDlg* FormSearchFileDlg;
 extern TFormMoreOptions* FormMoreOptions;

@@ -149,8 +149,8 @@ class DamagedWindowTest : public ::testing::Test {
     recorder().clear();
   }
 
-  static std::unique_ptr<TFormDBase> newWindow() {
-    auto window = std::make_unique<TFormDBase>();
+  std::unique_ptr<TFormDBase> newWindow() {
+    auto window = std::make_unique<TFormDBase>(settings_.get());
     window->resize(900, 420);
     window->show();
     return window;

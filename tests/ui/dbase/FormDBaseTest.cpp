@@ -27,7 +27,7 @@ class FormDBaseTest : public ::testing::Test {
     area_.show();
     const std::string path = folder_.at("Disks.kvd");
     ASSERT_TRUE(ApiCreateDBase(ShortString(path)));
-    db_ = new TFormDBase();
+    db_ = new TFormDBase(settings_.get());
     area_.addSubWindow(db_);
     ASSERT_TRUE(db_->OpenDBase(path));
     db_->show();
@@ -116,7 +116,7 @@ TEST_F(FormDBaseTest, AFatalFailureClosesOnlyThisWindow) {
   EXPECT_FALSE(db_->Guarded([] {}));  // nothing runs while it closes
   EXPECT_TRUE(QTest::qWaitFor([&] { return db.isNull(); }));
   // A normal failure leaves a window open.
-  auto* other = new TFormDBase();
+  auto* other = new TFormDBase(settings_.get());
   area_.addSubWindow(other);
   EXPECT_FALSE(other->Guarded([] { throw EKstvNormalException("Not found."); }));
   EXPECT_FALSE(other->closing());

@@ -61,7 +61,7 @@ class PanelWindowTest : public ::testing::Test {
     setConfigFolder(config_.path() + "/");
     settings_ = std::make_unique<TFormSettings>(config_.at("Vellomar.INI"));
     recorder().clear();
-    window_ = new TFormDBase;
+    window_ = new TFormDBase(settings_.get());
     window_->resize(900, 420);
     window_->show();
     // Active as on a desktop, so that focus changes reach the panels as focus events.

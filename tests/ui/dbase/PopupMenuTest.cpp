@@ -41,7 +41,7 @@ class DBaseWindowPopups : public ::testing::Test {
     cat.reopen(readOnly);
     const std::string copy = settingsFolder.at(readOnly ? "readonly.kvd" : "catalogue.kvd");
     std::filesystem::copy_file(cat.path(), copy, std::filesystem::copy_options::overwrite_existing);
-    auto form = std::make_unique<TFormDBase>();
+    auto form = std::make_unique<TFormDBase>(settings.get());
     EXPECT_TRUE(form->OpenDBase(copy));
     EXPECT_TRUE(ApiGoToDisk(form->catalogue().handle(), 0));
     return form;

@@ -71,7 +71,7 @@ TEST(TreePanelMemory, GrowsPerFolderByItsNameAndARowCollapsedAndExpanded) {
   const int64_t folders = 1 + kTopFolders + int64_t{kTopFolders} * kFoldersEach;
   setConfigFolder(folder.path() + "/");
   TFormSettings settings(folder.at("Vellomar.INI"));
-  auto* window = new TFormDBase;
+  auto* window = new TFormDBase(&settings);
   window->resize(900, 600);
   window->show();
   // The engine loads the disk while the tree is hidden; the panel is built after.

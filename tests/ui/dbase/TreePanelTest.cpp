@@ -224,7 +224,7 @@ TEST(TreePanelEmpty, ADatabaseWithoutDisksShowsTheRootAlone) {
   ASSERT_TRUE(ApiCreateDBase(ShortString(path)));
   setConfigFolder(folder.path() + "/");
   TFormSettings settings(folder.at("Vellomar.INI"));
-  auto* window = new TFormDBase;
+  auto* window = new TFormDBase(&settings);
   window->show();
   ASSERT_TRUE(window->OpenDBase(path));
   window->IdleUpdate();

@@ -146,7 +146,7 @@ TEST_F(RunWindowsTest, DatabaseExportThroughATemplate) {
     std::filesystem::create_directory(documents);
     test::recorder().clear();
     answerDialogs(1, "HTML Detailed.vefd", "");
-    TFormDiskExport cancelled;
+    TFormDiskExport cancelled(nullptr);
     cancelled.Catalogue = &catalogue.get();
     cancelled.exec();
     ASSERT_EQ(test::recorder().fileDialogs.size(), 2u);
@@ -156,7 +156,7 @@ TEST_F(RunWindowsTest, DatabaseExportThroughATemplate) {
   test::recorder().clear();
   const std::string output = folder_.at("alpha.htm");
   answerDialogs(1, "HTML Detailed.vefd", output);
-  TFormDiskExport form;
+  TFormDiskExport form(nullptr);
   form.Catalogue = &catalogue.get();
   EXPECT_EQ(form.exec(), QDialog::Accepted);
   EXPECT_TRUE(test::recorder().boxes.empty());
@@ -191,7 +191,7 @@ TEST_F(RunWindowsTest, ATemplateWithoutItsMarkerExportsNothing) {
   const std::string notATemplate = folder_.file("plain.vefd", "<<on file>>\n<<filename>>\n");
   answerDialogs(4, "", output);
   test::recorder().fileAnswers = {notATemplate, output};
-  TFormDiskExport form;
+  TFormDiskExport form(nullptr);
   test::BorrowedCatalogue catalogue(fixture.handle());
   form.Catalogue = &catalogue.get();
   EXPECT_EQ(form.exec(), QDialog::Rejected);
@@ -227,7 +227,7 @@ TEST_F(RunWindowsTest, ListExportAsksAboutTheSelectedLines) {
     const std::string output = folder_.at("space.txt");
     std::filesystem::remove(output);
     answerDialogs(0, "Tab delimited.vefs", output);
-    TFormFoundExport form;
+    TFormFoundExport form(nullptr);
     form.Kind = ExportListKind::kFreeSpace;
     form.DBaseFileName = "/data/disks.kvd";
     form.LineCount = 3;
@@ -250,7 +250,7 @@ TEST_F(RunWindowsTest, ListExportCancelledStillEndsTheFile) {
   testing::ExportCatalogue fixture;
   TOneFile entry;
   entry.Name = "a.txt";
-  TFormFoundExport form;
+  TFormFoundExport form(nullptr);
   form.Kind = ExportListKind::kFoundFiles;
   test::BorrowedCatalogue catalogue(fixture.handle());
   form.Catalogue = &catalogue.get();

@@ -56,7 +56,7 @@ class DiskPrintWindow : public ::testing::Test {
 TEST_F(DiskPrintWindow, ScopeDialogThenPrintToTheChosenTarget) {
   const std::string path = folder.at("disk.pdf");
   setPrintTarget(std::make_unique<test::PdfTarget>(path, TPrintChoice{}));
-  TFormDiskPrint form(catalogue.get(), "catalogue");
+  TFormDiskPrint form(catalogue.get(), "catalogue", nullptr);
   form.options() = test::printOptions();
   bool offeredSelected = true;
   QString caption;
@@ -81,7 +81,7 @@ TEST_F(DiskPrintWindow, CancelInEitherDialogPrintsNothing) {
   ApiSelectKey(&cat.handle, true, 1);
   for (bool cancelScope : {true, false}) {
     setPrintTarget(std::make_unique<test::PdfTarget>(path, TPrintChoice{}, false));
-    TFormDiskPrint form(catalogue.get(), "catalogue");
+    TFormDiskPrint form(catalogue.get(), "catalogue", nullptr);
     bool offeredSelected = false;
     whenModal<TFormDiskPrintSelect>([&](TFormDiskPrintSelect* select) {
       offeredSelected = select->RadioButtonSelectedDisks->isEnabled();
@@ -95,7 +95,7 @@ TEST_F(DiskPrintWindow, CancelInEitherDialogPrintsNothing) {
 
 TEST_F(DiskPrintWindow, APrinterThatCannotBeOpenedEndsTheRunAsNotPrinted) {
   setPrintTarget(std::make_unique<test::PdfTarget>(folder.at("missing/disk.pdf"), TPrintChoice{}));
-  TFormDiskPrint form(catalogue.get(), "catalogue");
+  TFormDiskPrint form(catalogue.get(), "catalogue", nullptr);
   form.options() = test::printOptions();
   whenModal<TFormDiskPrintSelect>(
       [](TFormDiskPrintSelect* select) { QTest::mouseClick(select->ButtonOK, Qt::LeftButton); });

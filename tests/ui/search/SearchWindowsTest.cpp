@@ -285,7 +285,7 @@ TEST_F(SearchWindows, GoToReachesAnItemUnderALongFolderPath) {
     cat.reopen();
     path = folder.file("deep.kvd", contentOf(cat.path()));
   }
-  auto* deep = new TFormDBase;
+  auto* deep = new TFormDBase(settings_.get());
   area_.addSubWindow(deep);
   deep->show();
   ASSERT_TRUE(deep->OpenDBase(path));
