@@ -167,13 +167,6 @@ void CarryArchiveDescs(TTreeStruct& tree, TDirCollection* previousFolder,
   CopyArchiveDescs(stream, tree.Owner->DamageCounter, *previousNode, archiveNode);
 }
 
-void CarryArchiveDescs(TTreeStruct& tree, TTreeStruct* previous, TDirCollection& archiveNode,
-                       TKFileStream& stream) {
-  if (!previous || previous == &tree || !archiveNode.Parent) return;
-  CarryArchiveDescs(tree, FindDirByPath(previous->Root.get(), FullDirPath(*archiveNode.Parent)),
-                    archiveNode, stream);
-}
-
 void CopyArchiveDescs(TKFileStream& stream, int32_t& damageCounter,
                       const TDirCollection& previousNode, TDirCollection& newNode) {
   const std::unique_ptr<TFileCollection> previousLines =

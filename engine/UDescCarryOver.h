@@ -29,10 +29,6 @@ bool MovePrevArchive(TTreeStruct& tree, TDirCollection& folder, TDirCollection* 
 // A scan carries previousFolder down, so that the lookup costs the archive's name alone.
 void CarryArchiveDescs(TTreeStruct& tree, TDirCollection* previousFolder,
                        TDirCollection& archiveNode, TKFileStream& stream);
-// The same, the previous version found at the same path in previous, the disk's former
-// version. Nothing when previous is tree itself.
-void CarryArchiveDescs(TTreeStruct& tree, TTreeStruct* previous, TDirCollection& archiveNode,
-                       TKFileStream& stream);
 
 // The carry-over from previousNode to newNode, whose file lists lie in stream: a previous
 // description is taken where the new entry has none, and a user's description always. The new

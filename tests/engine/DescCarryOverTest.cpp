@@ -169,15 +169,16 @@ TEST(DescCarryOver, AnArchiveFindsItsPreviousVersionAtTheSamePath) {
   TDirCollection& archive = TestCatalogue::addFolder(
       TestCatalogue::addFolder(*scanned->Root, "SUB"), "OLD.ZIP", kAttrArchiveFolder);
   catalogue.setFiles(archive, {{"a.txt", 1, 2, 0x20, 0}});
-  CarryArchiveDescs(*scanned, catalogue.handle.Trees.Second.get(), archive,
-                    catalogue.handle.Stream);
+  // The scan hands over the former version of the folder that holds the archive.
+  TDirCollection* previousFolder =
+      FindDirByPath(catalogue.handle.Trees.Second->Root.get(), FullDirPath(*archive.Parent));
+  ASSERT_NE(previousFolder, nullptr);
+  CarryArchiveDescs(*scanned, previousFolder, archive, catalogue.handle.Stream);
   EXPECT_EQ(storedDescs(catalogue, archive),
             (std::vector<std::pair<int32_t, uint16_t>>{{500, 0x20}}));
 
   catalogue.setFiles(archive, {{"a.txt", 1, 2, 0x20, 0}});
-  catalogue.handle.Trees.Second.reset();
-  CarryArchiveDescs(*scanned, catalogue.handle.Trees.Second.get(), archive,
-                    catalogue.handle.Stream);
+  CarryArchiveDescs(*scanned, nullptr, archive, catalogue.handle.Stream);
   EXPECT_EQ(storedDescs(catalogue, archive), (std::vector<std::pair<int32_t, uint16_t>>{{0, 0x20}}))
       << "no previous disk";
 }
