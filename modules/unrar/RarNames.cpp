@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/PText.h"
+
 namespace vellomar {
 
 namespace {
@@ -96,22 +98,9 @@ std::u16string unpackUnicodeName(std::span<const uint8_t> plain, std::span<const
 
 bool isUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    size_t follow = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      follow = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      follow = 2;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      follow = 3;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (follow >= text.size() - i) return false;
-    for (size_t k = 1; k <= follow; ++k) {
-      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += follow + 1;
+    const size_t length = utf8SequenceLength(text.substr(i));
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }
