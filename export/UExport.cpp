@@ -662,7 +662,7 @@ void CloseExportOutput(TDBaseExport& e) {
     writeGathered(e);
     e.Output.Commit();
   } catch (...) {
-    e.Output.Done();
+    AbandonExportOutput(e);
     throw;
   }
 }
