@@ -149,15 +149,6 @@ class Bench {
     return row;
   }
 
-  static Sample firstFailureOrMedian(const std::vector<Sample>& runs) {
-    Sample m = medianOf(runs);
-    if (m.ok) return m;
-    for (const Sample& s : runs) {
-      if (!s.ok) return s;
-    }
-    return m;
-  }
-
   // The scan reads the folders, every description file and every ZIP archive's directory; the
   // baseline reads as much: find, and cat of those files in the same walk.
   void firstScan() {

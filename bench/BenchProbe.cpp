@@ -228,6 +228,15 @@ Sample medianOf(std::vector<Sample> runs) {
   return runs[(runs.size() - 1) / 2];
 }
 
+Sample firstFailureOrMedian(const std::vector<Sample>& runs) {
+  Sample m = medianOf(runs);
+  if (m.ok) return m;
+  for (const Sample& s : runs) {
+    if (!s.ok) return s;
+  }
+  return m;
+}
+
 void dropCachesUnder(const std::vector<std::string>& paths) {
   for (const std::string& p : paths) ::nftw(p.c_str(), dropOne, 64, FTW_PHYS);
 }

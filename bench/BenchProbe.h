@@ -34,6 +34,8 @@ Sample measureCommand(const std::string& command);
 
 // The median of the successful runs by time; its memory and byte figures come with it.
 Sample medianOf(std::vector<Sample> runs);
+// The median of the successful runs, or the first failed run with its error when none succeeded.
+Sample firstFailureOrMedian(const std::vector<Sample>& runs);
 
 // Drops the page cache of every file under each path, where posix_fadvise can.
 void dropCachesUnder(const std::vector<std::string>& paths);

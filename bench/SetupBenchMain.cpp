@@ -137,13 +137,13 @@ class SetupBench {
   Sample medianRun(const std::function<int64_t()>& work, const std::function<void()>& prepare) {
     std::vector<Sample> samples;
     for (int i = 0; i < runs_; ++i) samples.push_back(measureInChild(work, prepare));
-    return medianOf(samples);
+    return firstFailureOrMedian(samples);
   }
 
   Sample medianCommand(const std::string& command) {
     std::vector<Sample> samples;
     for (int i = 0; i < runs_; ++i) samples.push_back(measureCommand(command));
-    return medianOf(samples);
+    return firstFailureOrMedian(samples);
   }
 
   fs::path dir_;
