@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/PWholeFile.h"
+
 namespace vellomar {
 
 namespace {
@@ -179,7 +181,12 @@ bool PlatformFile::commit() {
   }
   const bool renamed = ::rename(temporary_.c_str(), target_.c_str()) == 0;
   const int error = errno;
-  if (renamed) temporary_.clear();
+  if (renamed) {
+    temporary_.clear();
+    // The rename itself must reach the disk too, as a whole file replaced does.
+    const size_t nameStart = target_.rfind('/') + 1;  // 0 without a folder
+    syncToDisk(nameStart == 0 ? std::string(".") : target_.substr(0, nameStart));
+  }
   close();
   errno = error;
   return renamed;
