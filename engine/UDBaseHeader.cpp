@@ -80,8 +80,9 @@ THeaderReadResult readDBaseHeader(std::span<const uint8_t> bytes, Scrambler& scr
   UnscrambleBytes(copyB, scrambler);
   if (!std::equal(copyA.begin() + 1, copyA.end(), copyB.begin() + 1)) {
     result.Status = HeaderStatus::kCorrupted;
-    result.Recoverable = isSoundRecord(copyA) || isSoundRecord(copyB);
-    result.Record = isSoundRecord(copyA) ? copyA : copyB;
+    const bool soundA = isSoundRecord(copyA);
+    result.Recoverable = soundA || isSoundRecord(copyB);
+    result.Record = soundA ? copyA : copyB;
     return result;
   }
   result.Record = copyA;
