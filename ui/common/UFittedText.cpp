@@ -56,7 +56,7 @@ void TFittedLabel::setFullText(const QString& text) {
 
 void TFittedLabel::setFullText(const QString& before, const QString& path, const QString& after) {
   before_ = before;
-  fullText_ = path;
+  path_ = path;
   after_ = after;
   fit();
 }
@@ -84,7 +84,7 @@ void TFittedLabel::fit() {
   } else {
     setText(before_ +
             tailThatFits(
-                fullText_,
+                path_,
                 [&](const QString& path) { return fitsLines(before_ + path + after_, metrics); }) +
             after_);
   }

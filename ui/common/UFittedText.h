@@ -24,7 +24,7 @@ class TFittedLabel : public QLabel {
   // The text to show; text() is what fits of it.
   void setFullText(const QString& text);
   void setFullText(const QString& before, const QString& path, const QString& after);
-  QString fullText() const { return before_ + fullText_ + after_; }
+  QString fullText() const { return before_ + path_ + after_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -35,7 +35,7 @@ class TFittedLabel : public QLabel {
   bool fitsLines(const QString& text, const QFontMetrics& metrics) const;
 
   QString before_;
-  QString fullText_;  // the path, when set between words
+  QString path_;  // between the words; the whole text when set alone
   QString after_;
   int lines_;
 };
