@@ -23,6 +23,7 @@
 #include "engine/UTreeWrite.h"
 #include "engine/api/UApiGlobals.h"
 #include "engine/api/UCallbacks.h"
+#include "foundation/UBaseUtils.h"
 #include "foundation/UByteReader.h"
 #include "foundation/UExceptions.h"
 #include "foundation/UStream.h"
@@ -259,11 +260,6 @@ int32_t toInt32(int64_t count) {
   return static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
 }
 
-// Sizes are summed as stored, whatever their sign: a sum past the range stays at its end.
-void addSize(int64_t& total, int64_t size) {
-  if (__builtin_add_overflow(total, size, &total)) total = size < 0 ? INT64_MIN : INT64_MAX;
-}
-
 // The details of a disk that damage cut short still claim what it held: its copy's details
 // count what the copy keeps, each folder's files as its copy recounted them. An archive shown as
 // a folder is one of its parent's files; its own size gives way to its contents' in the data.
@@ -281,16 +277,16 @@ void recountDetails(TTreeStruct& tree) {
     if (!node.InsideArchive) {
       if (node.Parent != nullptr) ++folders;
       files += data.FileCount;
-      addSize(physSize, data.FilesSize);
+      AddSaturating(physSize, data.FilesSize);
     } else {
       if (data.Attr & kAttrArchiveFolder) {
         ++archives;
-        addSize(archivesOwnSize, fileSizeOf(data.Size));
+        AddSaturating(archivesOwnSize, fileSizeOf(data.Size));
       } else {
         ++archiveFolders;
       }
       archiveFiles += data.FileCount;
-      addSize(archSize, data.FilesSize);
+      AddSaturating(archSize, data.FilesSize);
     }
     return true;
   });
@@ -303,8 +299,8 @@ void recountDetails(TTreeStruct& tree) {
   info.PhysSize = physSize;
   info.ArchSize = archSize;
   info.DataSize = physSize;
-  addSize(info.DataSize, archSize);
-  addSize(info.DataSize, -archivesOwnSize);
+  AddSaturating(info.DataSize, archSize);
+  AddSaturating(info.DataSize, -archivesOwnSize);
 }
 
 // False when the target refused the disk. Fills counts only for a disk saved.

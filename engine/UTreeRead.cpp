@@ -1,6 +1,5 @@
 #include "engine/UTreeRead.h"
 
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,21 +24,13 @@ ShortString cutTo(std::string_view text, int maximum) {
   return ShortString(utf8Prefix(text, static_cast<size_t>(maximum)));
 }
 
-// Counts and sizes come from the file: their sums saturate instead of overflowing.
-template <class T>
-void addTo(T& total, T value) {
-  if (__builtin_add_overflow(total, value, &total)) {
-    total = value < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
-  }
-}
-
 void addOwnFiles(TDirCollection& node) {
   TDirTotals& t = node.Totals;
-  addTo(t.Files, node.Dir.Data.FileCount);
-  addTo(t.Size, node.Dir.Data.FilesSize);
+  AddSaturating(t.Files, node.Dir.Data.FileCount);
+  AddSaturating(t.Size, node.Dir.Data.FilesSize);
   if (node.InsideArchive) return;
-  addTo(t.PhysFiles, node.Dir.Data.FileCount);
-  addTo(t.PhysSize, node.Dir.Data.FilesSize);
+  AddSaturating(t.PhysFiles, node.Dir.Data.FileCount);
+  AddSaturating(t.PhysSize, node.Dir.Data.FilesSize);
 }
 
 // An archive shown as a folder stands in the parent's file count as a file; the totals count
@@ -48,18 +39,18 @@ void addSubDirTotals(const TDirCollection& sub) {
   TDirTotals& t = sub.Parent->Totals;
   const TDirTotals& s = sub.Totals;
   if (sub.Dir.Data.Attr & kAttrArchiveFolder) {
-    addTo(t.Files, -1);
-    addTo(t.Size, -fileSizeOf(sub.Dir.Data.Size));
+    AddSaturating(t.Files, -1);
+    AddSaturating(t.Size, -fileSizeOf(sub.Dir.Data.Size));
   }
-  addTo(t.Folders, 1);
-  addTo(t.Folders, s.Folders);
-  addTo(t.Files, s.Files);
-  addTo(t.Size, s.Size);
+  AddSaturating(t.Folders, 1);
+  AddSaturating(t.Folders, s.Folders);
+  AddSaturating(t.Files, s.Files);
+  AddSaturating(t.Size, s.Size);
   if (sub.InsideArchive) return;
-  addTo(t.PhysFolders, 1);
-  addTo(t.PhysFolders, s.PhysFolders);
-  addTo(t.PhysFiles, s.PhysFiles);
-  addTo(t.PhysSize, s.PhysSize);
+  AddSaturating(t.PhysFolders, 1);
+  AddSaturating(t.PhysFolders, s.PhysFolders);
+  AddSaturating(t.PhysFiles, s.PhysFiles);
+  AddSaturating(t.PhysSize, s.PhysSize);
 }
 
 std::unique_ptr<TDirCollection> newNode(const FolderEntry& entry, TDirCollection* parent) {

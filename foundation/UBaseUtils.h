@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,13 @@ inline int32_t MinInteger(int32_t a, int32_t b) {
 }
 inline uint16_t MinWord(uint16_t a, uint16_t b) {
   return a < b ? a : b;
+}
+// For counts and sizes that come from a file: a sum past the range stays at its end.
+template <class T>
+void AddSaturating(T& total, T value) {
+  if (__builtin_add_overflow(total, value, &total)) {
+    total = value < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+  }
 }
 // 1 on the first call, then 2, 3, ...
 int32_t NextCounter();
